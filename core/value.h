@@ -7,6 +7,7 @@
 #include <QTime>
 #include <cstdint>
 #include <variant>
+#include <vector>
 
 namespace orvanta {
 
@@ -71,5 +72,9 @@ private:
         CellError>
         data_;
 };
+
+// A table as the readers return it: rows of cells from column A on.
+using TableRow = std::vector<Value>;
+using Table = std::vector<TableRow>;
 
 } // namespace orvanta
