@@ -18,4 +18,17 @@ private:
     QString message_;
 };
 
+// Raised by the table readers with their own untranslated description; read_table and list_sheets
+// turn it into a DataError with the user's sentence in front.
+class ReaderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The operating system refused access to the file (locked by another program, or no permission).
+class FileAccessDenied : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 } // namespace orvanta
