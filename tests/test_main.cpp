@@ -2,10 +2,14 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include "platform/fonts.h"
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // Text is measured with the same stand-ins for the Windows families as in the program.
+    orvanta::install_font_substitutions();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
