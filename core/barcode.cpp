@@ -11,9 +11,15 @@ namespace orvanta {
 
 namespace {
 
-QString empty_value_message() { return QStringLiteral("ערך ברקוד ריק"); }
+QString empty_value_message()
+{
+    return QStringLiteral("ערך ברקוד ריק");
+}
 
-QString padded(qint64 number, int width) { return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0')); }
+QString padded(qint64 number, int width)
+{
+    return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'));
+}
 
 QString date_text(const QDate& date)
 {
@@ -60,16 +66,26 @@ QString float_text(double v)
 QString text_form(const Value& raw)
 {
     switch (raw.kind()) {
-    case Value::Kind::None: return QString();
-    case Value::Kind::Text: return raw.text();
-    case Value::Kind::Integer: return QString::number(raw.integer());
-    case Value::Kind::Float: return float_text(raw.number());
-    case Value::Kind::Boolean: return raw.boolean() ? QStringLiteral("True") : QStringLiteral("False");
-    case Value::Kind::Date: return date_text(raw.date());
-    case Value::Kind::DateTime: return date_time_text(raw.date_time());
-    case Value::Kind::Time: return time_text(raw.time());
-    case Value::Kind::Duration: return duration_text(raw.duration());
-    case Value::Kind::Error: return raw.error().code;
+    case Value::Kind::None:
+        return QString();
+    case Value::Kind::Text:
+        return raw.text();
+    case Value::Kind::Integer:
+        return QString::number(raw.integer());
+    case Value::Kind::Float:
+        return float_text(raw.number());
+    case Value::Kind::Boolean:
+        return raw.boolean() ? QStringLiteral("True") : QStringLiteral("False");
+    case Value::Kind::Date:
+        return date_text(raw.date());
+    case Value::Kind::DateTime:
+        return date_time_text(raw.date_time());
+    case Value::Kind::Time:
+        return time_text(raw.time());
+    case Value::Kind::Duration:
+        return duration_text(raw.duration());
+    case Value::Kind::Error:
+        return raw.error().code;
     }
     return QString();
 }
@@ -124,6 +140,9 @@ Encoded encode(const Value& raw, const QString& symbology)
     throw BarcodeError(QStringLiteral("סוג ברקוד לא מוכר: ") + symbology);
 }
 
-QString normalize(const Value& raw) { return encode(raw, QStringLiteral("ean13")).text; }
+QString normalize(const Value& raw)
+{
+    return encode(raw, QStringLiteral("ean13")).text;
+}
 
 } // namespace orvanta

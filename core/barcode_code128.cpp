@@ -7,13 +7,25 @@ namespace orvanta {
 
 namespace {
 
-bool is_printable_ascii(QChar c) { return c.unicode() >= 32 && c.unicode() <= 126; }
+bool is_printable_ascii(QChar c)
+{
+    return c.unicode() >= 32 && c.unicode() <= 126;
+}
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
-int set_b_value(char c) { return int(c) - 32; }
+int set_b_value(char c)
+{
+    return int(c) - 32;
+}
 
-int set_c_value(char tens, char units) { return (tens - '0') * 10 + (units - '0'); }
+int set_c_value(char tens, char units)
+{
+    return (tens - '0') * 10 + (units - '0');
+}
 
 void check_characters(const QString& s)
 {
@@ -27,7 +39,8 @@ void check_characters(const QString& s)
 int check_value(const std::vector<int>& vals)
 {
     long sum = vals.front();
-    for (size_t j = 1; j < vals.size(); ++j) sum += long(j) * vals[j];
+    for (size_t j = 1; j < vals.size(); ++j)
+        sum += long(j) * vals[j];
     return int(sum % 103);
 }
 
@@ -35,7 +48,8 @@ std::string bars_of(const std::vector<int>& vals, int chk)
 {
     std::string bars;
     bars.reserve(11 * (vals.size() + 1) + C128_STOP.size());
-    for (int value : vals) bars.append(C128[size_t(value)].data(), 11);
+    for (int value : vals)
+        bars.append(C128[size_t(value)].data(), 11);
     bars.append(C128[size_t(chk)].data(), 11);
     bars.append(C128_STOP);
     return bars;
@@ -53,7 +67,8 @@ Encoded _code128(const QString& s)
     const size_t n = text.size();
     auto digit_run = [&](size_t at) {
         size_t run = 0;
-        while (at + run < n && is_ascii_digit(text[at + run])) ++run;
+        while (at + run < n && is_ascii_digit(text[at + run]))
+            ++run;
         return run;
     };
 

@@ -27,9 +27,15 @@ bool is_digit(char32_t code_point)
     return QChar::category(code_point) == QChar::Number_DecimalDigit;
 }
 
-void append(std::string& bars, const EanPattern& pattern) { bars.append(pattern.data(), pattern.size()); }
+void append(std::string& bars, const EanPattern& pattern)
+{
+    bars.append(pattern.data(), pattern.size());
+}
 
-int digit_value(char32_t code_point) { return QChar::digitValue(code_point); }
+int digit_value(char32_t code_point)
+{
+    return QChar::digitValue(code_point);
+}
 
 QString digits_text(const std::u32string& digits, size_t first, size_t count)
 {
@@ -42,15 +48,16 @@ std::u32string full_digits(const QString& s, size_t full_length, const QString& 
 {
     const QString d = without_spaces(s);
     if (!is_all_digits(d))
-        throw BarcodeError(QStringLiteral("'") + s + QStringLiteral("' מכיל תווים שאינם ספרות (") + symbology_name
-            + QStringLiteral(")"));
+        throw BarcodeError(QStringLiteral("'") + s + QStringLiteral("' מכיל תווים שאינם ספרות (")
+            + symbology_name + QStringLiteral(")"));
     std::u32string digits = d.toStdU32String();
     const size_t given = digits.size();
     if (given == full_length - 1) digits += char32_t(check_digit(d).at(0).unicode());
     if (digits.size() != full_length)
         throw BarcodeError(QStringLiteral("'") + s + QStringLiteral("' באורך ") + QString::number(given)
-            + QStringLiteral(" - ") + symbology_name + QStringLiteral(" דורש ") + QString::number(full_length - 1)
-            + QStringLiteral(" או ") + QString::number(full_length) + QStringLiteral(" ספרות"));
+            + QStringLiteral(" - ") + symbology_name + QStringLiteral(" דורש ")
+            + QString::number(full_length - 1) + QStringLiteral(" או ") + QString::number(full_length)
+            + QStringLiteral(" ספרות"));
     return digits;
 }
 
@@ -77,7 +84,8 @@ QString check_digit(const QString& digits)
     for_each_code_point(digits, [&](char32_t c) { values.push_back(std::max(0, digit_value(c))); });
     int sum = 0;
     int place = 0;
-    for (auto it = values.rbegin(); it != values.rend(); ++it, ++place) sum += *it * (place % 2 == 0 ? 3 : 1);
+    for (auto it = values.rbegin(); it != values.rend(); ++it, ++place)
+        sum += *it * (place % 2 == 0 ? 3 : 1);
     return QString(QChar(u'0' + (10 - sum % 10) % 10));
 }
 
@@ -95,7 +103,8 @@ Encoded _ean13(const QString& s)
         append(out.bars, set[size_t(digit_value(digits[i]))]);
     }
     out.bars += "01010";
-    for (size_t i = 7; i <= 12; ++i) append(out.bars, EAN_R[size_t(digit_value(digits[i]))]);
+    for (size_t i = 7; i <= 12; ++i)
+        append(out.bars, EAN_R[size_t(digit_value(digits[i]))]);
     out.bars += "101";
     out.quiet_left = QUIET_LEFT;
     out.quiet_right = QUIET_RIGHT;
@@ -116,9 +125,11 @@ Encoded _ean8(const QString& s)
     out.text = QString::fromStdU32String(digits);
     out.bars.reserve(67);
     out.bars += "101";
-    for (size_t i = 0; i < 4; ++i) append(out.bars, EAN_L[size_t(digit_value(digits[i]))]);
+    for (size_t i = 0; i < 4; ++i)
+        append(out.bars, EAN_L[size_t(digit_value(digits[i]))]);
     out.bars += "01010";
-    for (size_t i = 4; i < 8; ++i) append(out.bars, EAN_R[size_t(digit_value(digits[i]))]);
+    for (size_t i = 4; i < 8; ++i)
+        append(out.bars, EAN_R[size_t(digit_value(digits[i]))]);
     out.bars += "101";
     out.quiet_left = EAN8_QUIET;
     out.quiet_right = EAN8_QUIET;
@@ -130,6 +141,9 @@ Encoded _ean8(const QString& s)
     return out;
 }
 
-std::string modules(const QString& code13) { return _ean13(code13).bars; }
+std::string modules(const QString& code13)
+{
+    return _ean13(code13).bars;
+}
 
 } // namespace orvanta

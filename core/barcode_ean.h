@@ -21,7 +21,8 @@ constexpr std::array<EanPattern, 10> from_text(const std::array<std::string_view
 {
     std::array<EanPattern, 10> out {};
     for (size_t d = 0; d < 10; ++d)
-        for (size_t m = 0; m < 7; ++m) out[d][m] = texts[d][m];
+        for (size_t m = 0; m < 7; ++m)
+            out[d][m] = texts[d][m];
     return out;
 }
 // Number set C is set A with dark and light swapped.
@@ -29,7 +30,8 @@ constexpr std::array<EanPattern, 10> inverted(const std::array<EanPattern, 10>& 
 {
     std::array<EanPattern, 10> out {};
     for (size_t d = 0; d < 10; ++d)
-        for (size_t m = 0; m < 7; ++m) out[d][m] = patterns[d][m] == '0' ? '1' : '0';
+        for (size_t m = 0; m < 7; ++m)
+            out[d][m] = patterns[d][m] == '0' ? '1' : '0';
     return out;
 }
 // Number set B is set C read backwards.
@@ -37,7 +39,8 @@ constexpr std::array<EanPattern, 10> reversed(const std::array<EanPattern, 10>& 
 {
     std::array<EanPattern, 10> out {};
     for (size_t d = 0; d < 10; ++d)
-        for (size_t m = 0; m < 7; ++m) out[d][m] = patterns[d][6 - m];
+        for (size_t m = 0; m < 7; ++m)
+            out[d][m] = patterns[d][6 - m];
     return out;
 }
 } // namespace ean_detail

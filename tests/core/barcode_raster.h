@@ -21,7 +21,8 @@ inline QImage draw_modules(const Encoded& encoded, int dots_per_module = 3, int 
         const int x0 = (encoded.quiet_left + int(module)) * dots_per_module;
         for (int y = 0; y < height_dots; ++y) {
             uchar* row = image.scanLine(y);
-            for (int x = x0; x < x0 + dots_per_module; ++x) row[x] = 0;
+            for (int x = x0; x < x0 + dots_per_module; ++x)
+                row[x] = 0;
         }
     }
     return image;
@@ -41,7 +42,8 @@ inline std::vector<Decoded> decode_all(const QImage& image, bool return_errors =
 {
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
     ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::EAN8 | ZXing::BarcodeFormat::Code128);
+    hints.setFormats(
+        ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::EAN8 | ZXing::BarcodeFormat::Code128);
     hints.setTryHarder(true);
     hints.setTryRotate(true);
     hints.setReturnErrors(return_errors);
@@ -58,10 +60,14 @@ inline std::vector<Decoded> decode_all(const QImage& image, bool return_errors =
 inline const char* format_name(ZXing::BarcodeFormat format)
 {
     switch (format) {
-    case ZXing::BarcodeFormat::EAN13: return "EAN13";
-    case ZXing::BarcodeFormat::EAN8: return "EAN8";
-    case ZXing::BarcodeFormat::Code128: return "Code128";
-    default: return "other";
+    case ZXing::BarcodeFormat::EAN13:
+        return "EAN13";
+    case ZXing::BarcodeFormat::EAN8:
+        return "EAN8";
+    case ZXing::BarcodeFormat::Code128:
+        return "Code128";
+    default:
+        return "other";
     }
 }
 

@@ -139,10 +139,12 @@ TEST(BarcodeEncode, AutomaticChoiceBySymbolDigits)
         /*17*/ { "7,29E+12", "code128", "7,29E+12" },
         /*18*/ { "1.5E-7", "code128", "1.5E-7" },
         // Digits of other scripts keep their glyphs; the check digit is ASCII.
-        /*19*/ { "\u0667\u0662\u0669\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0661", "ean13",
+        /*19*/
+        { "\u0667\u0662\u0669\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0661", "ean13",
             "\u0667\u0662\u0669\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u06615" },
         // Digits outside the BMP count once each: seven mathematical bold digits make an EAN-8.
-        /*20*/ { "\U0001D7D7\U0001D7D4\U0001D7D1\U0001D7D6\U0001D7D3\U0001D7CE\U0001D7D5", "ean8",
+        /*20*/
+        { "\U0001D7D7\U0001D7D4\U0001D7D1\U0001D7D6\U0001D7D3\U0001D7CE\U0001D7D5", "ean8",
             "\U0001D7D7\U0001D7D4\U0001D7D1\U0001D7D6\U0001D7D3\U0001D7CE\U0001D7D54" },
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -177,11 +179,15 @@ TEST(BarcodeEncode, FailuresCarryTheUsersSentence)
         /*6*/ { "12 345", "ean13", "'12 345' באורך 5 - EAN-13 דורש 12 או 13 ספרות" },
         /*7*/ { "12345678901234", "ean13", "'12345678901234' באורך 14 - EAN-13 דורש 12 או 13 ספרות" },
         /*8*/ { Value(-5), "ean13", "'-5' מכיל תווים שאינם ספרות (EAN-13)" },
-        /*9*/ { "\u00b9\u00b2\u00b3456789012", "ean13", "'\u00b9\u00b2\u00b3456789012' מכיל תווים שאינם ספרות (EAN-13)" },
+        /*9*/
+        { "\u00b9\u00b2\u00b3456789012", "ean13",
+            "'\u00b9\u00b2\u00b3456789012' מכיל תווים שאינם ספרות (EAN-13)" },
         /*10*/ { "12A", "ean8", "'12A' מכיל תווים שאינם ספרות (EAN-8)" },
         /*11*/ { "123456", "ean8", "'123456' באורך 6 - EAN-8 דורש 7 או 8 ספרות" },
         /*12*/ { "963 8507 4 1", "ean8", "'963 8507 4 1' באורך 9 - EAN-8 דורש 7 או 8 ספרות" },
-        /*13*/ { "7.29E+12", "code128", "'7.29E+12' הגיע בסימון מדעי - המספר המקורי אבד. עצב את העמודה באקסל כטקסט" },
+        /*13*/
+        { "7.29E+12", "code128",
+            "'7.29E+12' הגיע בסימון מדעי - המספר המקורי אבד. עצב את העמודה באקסל כטקסט" },
         // Only U+0020 separates digits: tabs and no-break spaces make a Code 128 value it cannot carry.
         /*14*/ { "729\t0000\t00001", "auto", "'729\t0000\t00001" + no_code128 },
         /*15*/ { "729\u00a00000\u00a000001", "auto", "'729\u00a00000\u00a000001" + no_code128 },
@@ -230,13 +236,15 @@ TEST(BarcodeEncode, EanSymbolLayout)
         std::vector<TextGroup> groups;
     } cases[] = {
         /*0*/ { "4006381333931", "ean13",
-            "101 0001101 0100111 0101111 0111101 0001001 0110011 01010 1000010 1000010 1000010 1110100 1000010 "
+            "101 0001101 0100111 0101111 0111101 0001001 0110011 01010 1000010 1000010 1000010 1110100 "
+            "1000010 "
             "1100110 101",
             11, 7, 113, { 0, 1, 2, 45, 46, 47, 48, 49, 92, 93, 94 },
             { { -9, 7, "4" }, { 3, 42, "006381" }, { 50, 42, "333931" } } },
-        /*1*/ { "96385074", "ean8",
-            "101 0001011 0101111 0111101 0110111 01010 1001110 1110010 1000100 1011100 101", 7, 7, 81,
-            { 0, 1, 2, 31, 32, 33, 34, 35, 64, 65, 66 }, { { 3, 28, "9638" }, { 36, 28, "5074" } } },
+        /*1*/
+        { "96385074", "ean8", "101 0001011 0101111 0111101 0110111 01010 1001110 1110010 1000100 1011100 101",
+            7, 7, 81, { 0, 1, 2, 31, 32, 33, 34, 35, 64, 65, 66 },
+            { { 3, 28, "9638" }, { 36, 28, "5074" } } },
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -339,7 +347,8 @@ TEST(BarcodeDecode, SymbolsReadBackThroughZXing)
         /*0*/ { "4006381333931", "auto", ZXing::BarcodeFormat::EAN13, "4006381333931" },
         /*1*/ { "729000000001", "auto", ZXing::BarcodeFormat::EAN13, "7290000000015" },
         /*2*/ { "0012345678905", "ean13", ZXing::BarcodeFormat::EAN13, "0012345678905" },
-        /*3*/ { "\u0667\u0662\u0669\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0661", "auto",
+        /*3*/
+        { "\u0667\u0662\u0669\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0660\u0661", "auto",
             ZXing::BarcodeFormat::EAN13, "7290000000015" },
         /*4*/ { "9638507", "auto", ZXing::BarcodeFormat::EAN8, "96385074" },
         /*5*/ { "0", "code128", ZXing::BarcodeFormat::Code128, "0" },
@@ -358,9 +367,11 @@ TEST(BarcodeDecode, SymbolsReadBackThroughZXing)
         /*18*/ { "10122", "auto", ZXing::BarcodeFormat::Code128, "10122" },
         /*19*/ { "4006381333931", "code128", ZXing::BarcodeFormat::Code128, "4006381333931" },
         /*20*/ { "X12345678Y123456789", "auto", ZXing::BarcodeFormat::Code128, "X12345678Y123456789" },
-        /*21*/ { "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~", "auto", ZXing::BarcodeFormat::Code128,
+        /*21*/
+        { "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~", "auto", ZXing::BarcodeFormat::Code128,
             "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~" },
-        /*22*/ { "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", "auto", ZXing::BarcodeFormat::Code128,
+        /*22*/
+        { "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", "auto", ZXing::BarcodeFormat::Code128,
             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz" },
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -401,7 +412,8 @@ TEST(BarcodeDecode, EveryCheckValuePatternReads)
         }
     ASSERT_EQ(text_for_check.size(), 103u);
     for (const auto& [chk, text] : text_for_check) {
-        const auto results = test::decode_all(test::draw_modules(encode(QString::fromLatin1(text), "code128")));
+        const auto results
+            = test::decode_all(test::draw_modules(encode(QString::fromLatin1(text), "code128")));
         ASSERT_EQ(results.size(), 1u) << "check value " << chk;
         EXPECT_EQ(results[0].text.toStdString(), text) << "check value " << chk;
     }
