@@ -1,0 +1,65 @@
+#include "platform/atomic_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace orvanta {
+
+namespace {
+
+[[noreturn]] void fail(const QString& path, int error_number)
+{
+    const QString reason = QString::fromStdString(std::system_category().message(error_number));
+    throw FileWriteError(QStringLiteral("שמירת הקובץ נכשלה: %1\n%2").arg(path, reason));
+}
+
+bool write_all(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// A rename is durable only once the folder's entry is on the disk; some file systems cannot sync
+// a folder, which costs durability but not correctness, so that error is not reported.
+void sync_folder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+void write_file_atomically(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary = target + ".tmp";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) fail(path, errno);
+
+    int error_number = 0;
+    if (!write_all(fd, bytes.constData(), bytes.size()) || ::fsync(fd) != 0) error_number = errno;
+    if (::close(fd) != 0 && error_number == 0) error_number = errno;
+    if (error_number == 0 && ::rename(temporary.constData(), target.constData()) != 0) error_number = errno;
+    if (error_number != 0) {
+        ::unlink(temporary.constData());
+        fail(path, error_number);
+    }
+    sync_folder(QFile::encodeName(QFileInfo(path).absolutePath()));
+}
+
+} // namespace orvanta

@@ -1,0 +1,28 @@
+#pragma once
+// Files that the program rewrites (project files, statistics, station configuration) are never
+// left half written: readers see the old content or the new one.
+#include <QByteArray>
+#include <QString>
+#include <stdexcept>
+
+namespace orvanta {
+
+// Failure to write a file; the message is the Hebrew sentence for the user with the system's reason.
+class FileWriteError : public std::runtime_error {
+public:
+    explicit FileWriteError(const QString& message)
+        : std::runtime_error(message.toStdString())
+        , message_(message)
+    {
+    }
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Writes bytes to "<path>.tmp", flushes it to the disk, then renames it over path in one step.
+// On failure throws FileWriteError, removes the temporary file and leaves path as it was.
+void write_file_atomically(const QString& path, const QByteArray& bytes);
+
+} // namespace orvanta
