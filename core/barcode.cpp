@@ -45,8 +45,9 @@ QString date_time_text(const QDateTime& date_time)
 // Hours without a day limit, as a long "[h]:mm:ss" cell shows them.
 QString duration_text(const Duration& duration)
 {
-    if (!std::isfinite(duration.seconds)) return QString::fromStdString(shortest_text(duration.seconds));
     const double magnitude = std::fabs(duration.seconds);
+    // Beyond what whole microseconds in 64 bits hold (about 292,000 years), only the number is left.
+    if (!(magnitude < 9e12)) return QString::fromStdString(shortest_text(duration.seconds));
     const qint64 micros = qint64(std::nearbyint(magnitude * 1e6));
     const qint64 whole = micros / 1000000;
     QString text = duration.seconds < 0 && micros != 0 ? QStringLiteral("-") : QString();

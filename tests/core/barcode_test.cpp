@@ -100,6 +100,8 @@ TEST(BarcodeClean, TextFormsOfCellValues)
         /*33*/ { QTime(7, 8, 9), "07:08:09" },
         /*34*/ { CellError { "#N/A" }, "#N/A" },
         /*35*/ { Duration { 93784 }, "26:03:04" },
+        /*36*/ { Duration { -1.5 }, "-0:00:01.500000" },
+        /*37*/ { Duration { 1e300 }, "'1e+300" + exponent_tail, true },
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
