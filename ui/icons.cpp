@@ -16,9 +16,15 @@ namespace {
 
 using DrawFn = void (*)(QPainter& p, const QColor& c, const QString& name);
 
-QPolygonF points(std::initializer_list<QPointF> list) { return QPolygonF(QList<QPointF>(list)); }
+QPolygonF points(std::initializer_list<QPointF> list)
+{
+    return QPolygonF(QList<QPointF>(list));
+}
 
-void polyline(QPainter& p, std::initializer_list<QPointF> list) { p.drawPolyline(points(list)); }
+void polyline(QPainter& p, std::initializer_list<QPointF> list)
+{
+    p.drawPolyline(points(list));
+}
 
 void rounded(QPainter& p, double x, double y, double w, double h, double r)
 {
@@ -45,7 +51,8 @@ void draw_new(QPainter& p, const QColor&, const QString&)
 void draw_open(QPainter& p, const QColor&, const QString&)
 {
     QPainterPath path(QPointF(3, 7));
-    for (const QPointF& to : { QPointF(9, 7), QPointF(11, 9), QPointF(21, 9), QPointF(21, 19), QPointF(3, 19) })
+    for (const QPointF& to :
+        { QPointF(9, 7), QPointF(11, 9), QPointF(21, 9), QPointF(21, 19), QPointF(3, 19) })
         path.lineTo(to);
     path.closeSubpath();
     p.drawPath(path);
@@ -74,7 +81,10 @@ void draw_undo_redo(QPainter& p, const QColor&, const QString& name)
     p.restore();
 }
 
-void draw_text(QPainter& p, const QColor& c, const QString&) { glyph(p, c, UI_FONT, 17, QStringLiteral("T")); }
+void draw_text(QPainter& p, const QColor& c, const QString&)
+{
+    glyph(p, c, UI_FONT, 17, QStringLiteral("T"));
+}
 
 // The ninth bar starts at 23.5 and is cut by the box edge.
 void draw_barcode(QPainter& p, const QColor& c, const QString&)
@@ -103,7 +113,10 @@ void draw_line(QPainter& p, const QColor& c, const QString&)
     p.drawEllipse(QPointF(20, 12), 1.4, 1.4);
 }
 
-void draw_rect(QPainter& p, const QColor&, const QString&) { rounded(p, 4, 6, 16, 12, 2.5); }
+void draw_rect(QPainter& p, const QColor&, const QString&)
+{
+    rounded(p, 4, 6, 16, 12, 2.5);
+}
 
 void draw_lock(QPainter& p, const QColor&, const QString&)
 {
@@ -143,7 +156,10 @@ void draw_plus(QPainter& p, const QColor&, const QString&)
     p.drawLine(QPointF(5, 12), QPointF(19, 12));
 }
 
-void draw_minus(QPainter& p, const QColor&, const QString&) { p.drawLine(QPointF(5, 12), QPointF(19, 12)); }
+void draw_minus(QPainter& p, const QColor&, const QString&)
+{
+    p.drawLine(QPointF(5, 12), QPointF(19, 12));
+}
 
 void draw_copy(QPainter& p, const QColor&, const QString&)
 {
@@ -208,11 +224,20 @@ void draw_thermal(QPainter& p, const QColor& c, const QString&)
             if ((i + j) % 2 == 0) p.drawRect(QRectF(6.5 + 3 * i, 8.5 + 3 * j, 2, 2));
 }
 
-void draw_tag(QPainter& p, const QColor& c, const QString&) { glyph(p, c, "Consolas", 11, QStringLiteral("{}")); }
+void draw_tag(QPainter& p, const QColor& c, const QString&)
+{
+    glyph(p, c, "Consolas", 11, QStringLiteral("{}"));
+}
 
-void draw_prev(QPainter& p, const QColor&, const QString&) { polyline(p, { { 10, 6 }, { 16, 12 }, { 10, 18 } }); }
+void draw_prev(QPainter& p, const QColor&, const QString&)
+{
+    polyline(p, { { 10, 6 }, { 16, 12 }, { 10, 18 } });
+}
 
-void draw_next(QPainter& p, const QColor&, const QString&) { polyline(p, { { 14, 6 }, { 8, 12 }, { 14, 18 } }); }
+void draw_next(QPainter& p, const QColor&, const QString&)
+{
+    polyline(p, { { 14, 6 }, { 8, 12 }, { 14, 18 } });
+}
 
 void draw_search(QPainter& p, const QColor&, const QString&)
 {
@@ -238,7 +263,10 @@ void draw_warn(QPainter& p, const QColor&, const QString&)
     p.drawPoint(QPointF(12, 17));
 }
 
-void draw_check(QPainter& p, const QColor&, const QString&) { polyline(p, { { 5, 12.5 }, { 10, 17 }, { 19, 7 } }); }
+void draw_check(QPainter& p, const QColor&, const QString&)
+{
+    polyline(p, { { 5, 12.5 }, { 10, 17 }, { 19, 7 } });
+}
 
 // Names compared exactly, letter case included.
 constexpr std::array<std::pair<const char*, DrawFn>, 31> DRAWINGS { {

@@ -18,8 +18,8 @@ constexpr double BAR_TOP = 478;
 constexpr double BAR_LEFT = (SPLASH_W - BAR_W) / 2;
 constexpr double MARK_PX = 168;
 
-void draw_centered(QPainter& p, const QFont& font, const char* color, double top, double height,
-    const QString& text)
+void draw_centered(
+    QPainter& p, const QFont& font, const char* color, double top, double height, const QString& text)
 {
     p.setFont(font);
     p.setPen(QColor(color));
@@ -100,6 +100,9 @@ Splash::Splash(const QString& line)
     setAttribute(Qt::WA_TranslucentBackground, true);
 }
 
-void Splash::progress(double value) { setPixmap(splash_pixmap(value, line)); }
+void Splash::progress(double value)
+{
+    setPixmap(splash_pixmap(value, line));
+}
 
 } // namespace orvanta

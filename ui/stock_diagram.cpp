@@ -1,9 +1,11 @@
 #include "ui/stock_diagram.h"
 
+#include "core/model.h"
 #include "core/number_text.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +15,10 @@ namespace {
 
 constexpr double LINER_TOP = 22;
 
-QString mm_text(double mm) { return QString::fromStdString(general_text(mm)); }
+QString mm_text(double mm)
+{
+    return QString::fromStdString(general_text(mm));
+}
 
 // A horizontal dimension; its text sits at the top of a box reaching 30 px beyond either end.
 StockDimension horizontal_dimension(double x1, double x2, double y, const QString& text)
@@ -51,13 +56,38 @@ std::vector<StockLabel> stock_labels(const StockGeometry& stock, int cols, doubl
     return labels;
 }
 
+void paint_labels(QPainter& p, const StockLayout& layout)
+{
+    p.save();
+    p.setClipRect(layout.liner);
+    for (const StockLabel& label : layout.labels) {
+        p.setBrush(QColor("white"));
+        p.setPen(label.first ? QPen(QColor(theme::ACCENT), 1.4) : QPen(QColor("#B9B2A0"), 1));
+        p.drawRoundedRect(label.rect, 3, 3);
+        if (label.row == 0) {
+            p.setPen(QPen(QColor(theme::FAINT), 1));
+            p.drawText(label.rect, Qt::AlignCenter, QString::number(label.number));
+        }
+    }
+    p.restore();
+}
+
+void paint_dimension(QPainter& p, const StockDimension& dimension)
+{
+    p.drawLine(dimension.line);
+    p.drawLine(dimension.tick_start);
+    p.drawLine(dimension.tick_end);
+    p.drawText(dimension.text_box, int(dimension.text_align), dimension.text);
+}
+
 } // namespace
 
 StockLayout stock_layout(const StockGeometry& stock, QSizeF widget_px)
 {
     StockLayout layout;
     layout.footer_box = QRectF(0, widget_px.height() - 14, widget_px.width(), 14);
-    layout.footer = QString::fromUtf8("רוחב שורה כולל: ") + mm_text(stock.liner_width_mm) + QString::fromUtf8(MM_SUFFIX);
+    layout.footer = QString::fromUtf8("רוחב שורה כולל: ") + mm_text(stock.liner_width_mm)
+        + QString::fromUtf8(MM_SUFFIX);
 
     const int cols = std::max(1, stock.columns);
     const double liner_w = stock.liner_width_mm;
@@ -83,10 +113,48 @@ StockLayout stock_layout(const StockGeometry& stock, QSizeF widget_px)
         layout.dimensions.push_back(horizontal_dimension(label_right, label_right + stock.col_gap_mm * scale,
             LINER_TOP + label_h * 0.5, mm_text(stock.col_gap_mm)));
     if (stock.side_margin_mm > 0)
-        layout.dimensions.push_back(
-            horizontal_dimension(left, label_left, LINER_TOP + label_h * 0.82, mm_text(stock.side_margin_mm)));
+        layout.dimensions.push_back(horizontal_dimension(
+            left, label_left, LINER_TOP + label_h * 0.82, mm_text(stock.side_margin_mm)));
     layout.dimensions.push_back(row_gap_dimension(stock, scale, layout.liner.right()));
     return layout;
+}
+
+StockGeometry stock_geometry(const Template& t)
+{
+    return { t.columns, t.width, t.height, t.col_gap, t.side_margin, t.row_gap, t.fill_order,
+        t.liner_width() };
+}
+
+StockDiagram::StockDiagram(std::shared_ptr<Template> t)
+    : t(std::move(t))
+{
+    setMinimumHeight(132);
+}
+
+void StockDiagram::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), QColor(theme::PANEL));
+    if (!t) return;
+    const StockLayout layout = stock_layout(stock_geometry(*t), size());
+
+    if (layout.drawable) {
+        p.fillRect(layout.liner, QColor("#F4F1E8"));
+        p.setPen(QPen(QColor("#CFC7B4"), 1));
+        p.drawLine(layout.liner.topLeft(), layout.liner.bottomLeft());
+        p.drawLine(layout.liner.topRight(), layout.liner.bottomRight());
+        paint_labels(p, layout);
+    }
+
+    QFont small = p.font();
+    small.setPointSizeF(7.5);
+    p.setFont(small);
+    p.setPen(QPen(QColor(theme::ACCENT), 1));
+    for (const StockDimension& dimension : layout.dimensions)
+        paint_dimension(p, dimension);
+    p.setPen(QPen(QColor(theme::MUTED), 1));
+    p.drawText(layout.footer_box, Qt::AlignHCenter, layout.footer);
 }
 
 } // namespace orvanta

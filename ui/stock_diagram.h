@@ -6,9 +6,12 @@
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 namespace orvanta {
+
+struct Template;
 
 // What the diagram reads of a template, in millimetres.
 struct StockGeometry {
@@ -53,5 +56,20 @@ struct StockLayout {
 
 // The whole drawing for a widget of `widget_px` logical pixels; no painting.
 StockLayout stock_layout(const StockGeometry& stock, QSizeF widget_px);
+
+StockGeometry stock_geometry(const Template& t);
+
+// Reads the owner's template at every paint and never changes it; the owner calls update() after
+// editing the stock.
+class StockDiagram : public QWidget {
+    Q_OBJECT
+public:
+    explicit StockDiagram(std::shared_ptr<Template> t);
+
+    const std::shared_ptr<Template> t;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
 
 } // namespace orvanta

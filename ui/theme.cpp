@@ -14,7 +14,10 @@ struct Rule {
 };
 using Group = std::vector<Rule>;
 
-QString c(const char* colour) { return QString::fromLatin1(colour); }
+QString c(const char* colour)
+{
+    return QString::fromLatin1(colour);
+}
 
 std::vector<Group> style_groups()
 {
@@ -37,13 +40,14 @@ std::vector<Group> style_groups()
             { "QLabel#H2", { "font-size: 13pt", "font-weight: 600", "color: " + c(INK) } },
             { "QLabel#Brand", { "font-size: 11pt", "font-weight: 700", "color: " + c(INK) } },
             { "QLabel#Chip",
-                { "background: " + c(TEAL_SOFT), "color: " + c(TEAL), "border-radius: 9px", "padding: 2px 8px",
-                    "font-size: 8.5pt" } },
+                { "background: " + c(TEAL_SOFT), "color: " + c(TEAL), "border-radius: 9px",
+                    "padding: 2px 8px", "font-size: 8.5pt" } },
         },
         {
             { "QFrame#TopBar", { "background: " + c(PANEL), "border-bottom: 1px solid " + c(LINE) } },
             { "QFrame#BottomBar", { "background: " + c(PANEL), "border-top: 1px solid " + c(LINE) } },
-            { "QFrame#Sep", { "background: " + c(LINE), "min-width: 1px", "max-width: 1px", "margin: 6px 4px" } },
+            { "QFrame#Sep",
+                { "background: " + c(LINE), "min-width: 1px", "max-width: 1px", "margin: 6px 4px" } },
         },
         {
             { "QToolButton",
@@ -59,13 +63,15 @@ std::vector<Group> style_groups()
                 { "background: " + c(ACCENT_SOFT), "color: " + c(ACCENT), "border-color: " + c(ACCENT_LINE),
                     "font-weight: 600" } },
             { "QToolButton#SegFirst",
-                { "border: 1px solid " + c(LINE), "border-top-right-radius: 7px", "border-bottom-right-radius: 7px",
-                    "border-top-left-radius: 0", "border-bottom-left-radius: 0", "padding: 4px 10px",
-                    "background: " + c(PANEL), "color: " + c(MUTED) } },
+                { "border: 1px solid " + c(LINE), "border-top-right-radius: 7px",
+                    "border-bottom-right-radius: 7px", "border-top-left-radius: 0",
+                    "border-bottom-left-radius: 0", "padding: 4px 10px", "background: " + c(PANEL),
+                    "color: " + c(MUTED) } },
             { "QToolButton#SegLast",
-                { "border: 1px solid " + c(LINE), "border-top-left-radius: 7px", "border-bottom-left-radius: 7px",
-                    "border-top-right-radius: 0", "border-bottom-right-radius: 0", "padding: 4px 10px",
-                    "background: " + c(PANEL), "color: " + c(MUTED) } },
+                { "border: 1px solid " + c(LINE), "border-top-left-radius: 7px",
+                    "border-bottom-left-radius: 7px", "border-top-right-radius: 0",
+                    "border-bottom-right-radius: 0", "padding: 4px 10px", "background: " + c(PANEL),
+                    "color: " + c(MUTED) } },
             { "QToolButton#SegFirst:checked, QToolButton#SegLast:checked",
                 { "background: " + c(ACCENT_SOFT), "color: " + c(ACCENT), "border-color: " + c(ACCENT_LINE),
                     "font-weight: 600" } },
@@ -92,8 +98,8 @@ std::vector<Group> style_groups()
         {
             // The only rule written over three lines; the split is part of the sheet's exact text.
             { "QLineEdit, QSpinBox, QDoubleSpinBox, QComboBox, QPlainTextEdit, QFontComboBox",
-                { "background: " + c(PANEL), "border: 1px solid #D5DAE3", "border-radius: 6px", "padding: 3px 6px",
-                    "min-height: 22px", "selection-background-color: " + c(ACCENT_LINE),
+                { "background: " + c(PANEL), "border: 1px solid #D5DAE3", "border-radius: 6px",
+                    "padding: 3px 6px", "min-height: 22px", "selection-background-color: " + c(ACCENT_LINE),
                     "selection-color: " + c(INK) } },
             { "QLineEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus, QPlainTextEdit:focus",
                 { "border-color: " + c(ACCENT) } },
@@ -116,8 +122,8 @@ std::vector<Group> style_groups()
                 { "border: 1px solid " + c(LINE), "border-radius: 8px", "gridline-color: " + c(LINE),
                     "background: " + c(PANEL) } },
             { "QHeaderView::section",
-                { "background: #F7F8FB", "border: none", "border-bottom: 1px solid " + c(LINE), "padding: 4px",
-                    "color: " + c(MUTED) } },
+                { "background: #F7F8FB", "border: none", "border-bottom: 1px solid " + c(LINE),
+                    "padding: 4px", "color: " + c(MUTED) } },
         },
         {
             { "QCheckBox", { "spacing: 6px" } },
@@ -126,9 +132,11 @@ std::vector<Group> style_groups()
         {
             { "QScrollArea", { "border: none", "background: transparent" } },
             { "QScrollBar:vertical", { "background: transparent", "width: 9px", "margin: 2px" } },
-            { "QScrollBar::handle:vertical", { "background: #CDD3DD", "border-radius: 4px", "min-height: 30px" } },
+            { "QScrollBar::handle:vertical",
+                { "background: #CDD3DD", "border-radius: 4px", "min-height: 30px" } },
             { "QScrollBar:horizontal", { "background: transparent", "height: 9px", "margin: 2px" } },
-            { "QScrollBar::handle:horizontal", { "background: #CDD3DD", "border-radius: 4px", "min-width: 30px" } },
+            { "QScrollBar::handle:horizontal",
+                { "background: #CDD3DD", "border-radius: 4px", "min-width: 30px" } },
             { "QScrollBar::add-line, QScrollBar::sub-line", { "width: 0", "height: 0" } },
             { "QScrollBar::add-page, QScrollBar::sub-page", { "background: transparent" } },
         },

@@ -131,8 +131,9 @@ Collapsible::Collapsible(const QString& text, QWidget* content, bool open)
     btn->setChecked(open);
     btn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     btn->setArrowType(open ? Qt::DownArrow : Qt::LeftArrow);
-    btn->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: 600; font-size: 8.5pt; padding: 4px 0; }")
-                           .arg(QString::fromLatin1(theme::MUTED)));
+    btn->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; font-weight: 600; font-size: 8.5pt; padding: 4px 0; }")
+            .arg(QString::fromLatin1(theme::MUTED)));
     column->addWidget(btn);
     column->addWidget(content);
     content->setVisible(open);
@@ -169,7 +170,8 @@ QRectF size_card_label_rect(double w_mm, double h_mm, double card_width)
 
 QString size_text(double w_mm, double h_mm)
 {
-    return QString::fromStdString(general_text(w_mm)) + QChar(0x00D7) + QString::fromStdString(general_text(h_mm));
+    return QString::fromStdString(general_text(w_mm)) + QChar(0x00D7)
+        + QString::fromStdString(general_text(h_mm));
 }
 
 void SizeCard::paintEvent(QPaintEvent* e)

@@ -50,8 +50,8 @@ QLabel* muted(const QString& text, const QString& obj = "Muted");
 QToolButton* tool(const QString& icon_name, const QString& tip, std::function<void()> cb = {},
     const QString& text = {}, bool checkable = false, const QString& color = theme::INK);
 // Spin boxes read left to right and report a value once the user finishes typing.
-QDoubleSpinBox* mm_spin(double lo = 0.0, double hi = 500.0, double step = 0.5, int dec = 1,
-    const QString& suffix = MM_SUFFIX);
+QDoubleSpinBox* mm_spin(
+    double lo = 0.0, double hi = 500.0, double step = 0.5, int dec = 1, const QString& suffix = MM_SUFFIX);
 QSpinBox* int_spin(int lo, int hi, const QString& suffix = {});
 
 // A row of mutually exclusive segments. The first option stands rightmost in the right-to-left layout.

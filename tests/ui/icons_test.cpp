@@ -8,7 +8,10 @@ namespace orvanta {
 namespace {
 
 // The device image an icon holds (twice its logical size).
-QImage icon_image(const QIcon& icon, int size) { return icon.pixmap(QSize(size, size), 2.0).toImage(); }
+QImage icon_image(const QIcon& icon, int size)
+{
+    return icon.pixmap(QSize(size, size), 2.0).toImage();
+}
 
 bool fully_transparent(const QImage& image)
 {
@@ -45,7 +48,8 @@ TEST(IconCache, ColourTextsDifferingInCaseLookAlike)
 {
     EXPECT_EQ(icon_image(theme::icon("save", "#1F2937"), 24), icon_image(theme::icon("save", "#1f2937"), 24));
     // The mark ignores the colour argument.
-    EXPECT_EQ(icon_image(theme::icon("logo", "#000000", 48), 48), icon_image(theme::icon("logo", "#FF0000", 48), 48));
+    EXPECT_EQ(icon_image(theme::icon("logo", "#000000", 48), 48),
+        icon_image(theme::icon("logo", "#FF0000", 48), 48));
 }
 
 TEST(IconSet, UnknownNamesAreFullyTransparentAtTheAskedSize)

@@ -9,7 +9,10 @@ namespace orvanta {
 namespace {
 
 // A logical point of the card in the device image (ratio 2).
-QColor card_at(const QImage& image, double x, double y) { return image.pixelColor(int(x * 2), int(y * 2)); }
+QColor card_at(const QImage& image, double x, double y)
+{
+    return image.pixelColor(int(x * 2), int(y * 2));
+}
 
 TEST(SplashCard, IsTwiceItsLogicalSizeWithTransparentCorners)
 {

@@ -1,5 +1,10 @@
 #include "ui/stock_diagram.h"
 
+#include "core/model.h"
+#include "ui/theme.h"
+
+#include <QImage>
+
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -54,7 +59,8 @@ TEST(StockDiagram, NumbersTheFirstRowInFillOrder)
         /* 6 */ { 2, "rtl", { 2, 1 }, 1 },
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
-        const StockLayout layout = stock_layout(stock(cases[i].columns, cases[i].fill_order), QSizeF(400, 132));
+        const StockLayout layout
+            = stock_layout(stock(cases[i].columns, cases[i].fill_order), QSizeF(400, 132));
         ASSERT_TRUE(layout.drawable) << "case " << i;
         EXPECT_EQ(first_row_numbers(layout), cases[i].numbers) << "case " << i;
         EXPECT_EQ(first_label_index(layout), cases[i].first) << "case " << i;
@@ -123,7 +129,8 @@ TEST(StockDiagram, ZeroColumnGapStillMarkedWithZero)
 
 bool finite_rect(const QRectF& r)
 {
-    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width())
+        && std::isfinite(r.height());
 }
 
 TEST(StockDiagram, DegenerateStockOrTinyWidgetDrawsNoStock)
@@ -154,6 +161,50 @@ TEST(StockDiagram, DegenerateStockOrTinyWidgetDrawsNoStock)
         EXPECT_TRUE(finite_rect(layout.footer_box)) << "case " << i;
         EXPECT_TRUE(layout.footer.startsWith(QString::fromUtf8("רוחב שורה כולל: "))) << "case " << i;
     }
+}
+
+TEST(StockDiagram, ReadsTheTemplateAtEveryPaint)
+{
+    auto t = std::make_shared<Template>();
+    t->columns = 3;
+    t->col_gap = 2.0;
+    t->side_margin = 1.0;
+    StockDiagram diagram(t);
+    EXPECT_EQ(diagram.minimumHeight(), 132);
+    diagram.resize(400, 132);
+
+    const StockGeometry g = stock_geometry(*t);
+    EXPECT_DOUBLE_EQ(g.liner_width_mm, 2 * 1.0 + 3 * 50 + 2 * 2.0);
+    const StockLayout layout = stock_layout(g, diagram.size());
+    const QImage image = diagram.grab().toImage();
+    // The label filled first ("rtl": the rightmost) is outlined in the accent colour, the others in grey.
+    const QRectF first = layout.labels[2].rect;
+    const QRectF other = layout.labels[0].rect;
+    const QColor first_edge = image.pixelColor(int(first.left()), int(first.center().y()));
+    const QColor other_edge = image.pixelColor(int(other.left()), int(other.center().y()));
+    EXPECT_GT(first_edge.blue() - first_edge.red(), 60) << first_edge.name().toStdString();
+    EXPECT_LT(std::abs(other_edge.blue() - other_edge.red()), 40) << other_edge.name().toStdString();
+
+    t->fill_order = "ltr";
+    const QImage ltr = diagram.grab().toImage();
+    const QColor left_edge = ltr.pixelColor(int(other.left()), int(other.center().y()));
+    EXPECT_GT(left_edge.blue() - left_edge.red(), 60) << left_edge.name().toStdString();
+}
+
+TEST(StockDiagram, PaintsDegenerateStockAsAnEmptyPanel)
+{
+    auto t = std::make_shared<Template>();
+    t->width = 0.0;
+    t->side_margin = 0.0;
+    StockDiagram diagram(t);
+    for (QSize size : { QSize(300, 132), QSize(10, 132), QSize(300, 20) }) {
+        diagram.resize(size);
+        const QImage image = diagram.grab().toImage();
+        EXPECT_EQ(image.pixelColor(size.width() / 2, 10), QColor(theme::PANEL));
+    }
+    StockDiagram without_template(nullptr);
+    without_template.resize(100, 132);
+    EXPECT_EQ(without_template.grab().toImage().pixelColor(50, 60), QColor(theme::PANEL));
 }
 
 } // namespace

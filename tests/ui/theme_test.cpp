@@ -33,7 +33,8 @@ TEST(StyleSheet, MatchesTheHandWrittenSheetCharacterForCharacter)
 TEST(StyleSheet, EveryObjectNameHasARule)
 {
     for (const char* name : theme::OBJECT_NAMES)
-        EXPECT_TRUE(theme::QSS.contains(QString("#") + name + " ") || theme::QSS.contains(QString("#") + name + ":"))
+        EXPECT_TRUE(
+            theme::QSS.contains(QString("#") + name + " ") || theme::QSS.contains(QString("#") + name + ":"))
             << name;
 }
 

@@ -10,8 +10,8 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace orvanta {
 namespace {
@@ -29,30 +29,40 @@ TEST(WidgetFactories, MakeExactlyTheirSettings)
         const char* object_name;
         Props props;
     } cases[] = {
-        /* 0 */ { [] { return vsep(); }, "QFrame", "Sep", { { "frameShape", QVariant::fromValue(QFrame::NoFrame) } } },
-        /* 1 */ { [] { return title("כותרת"); }, "QLabel", "PanelTitle",
+        /* 0 */ { [] { return vsep(); }, "QFrame", "Sep",
+            { { "frameShape", QVariant::fromValue(QFrame::NoFrame) } } },
+        /* 1 */
+        { [] { return title("כותרת"); }, "QLabel", "PanelTitle",
             { { "text", QString::fromUtf8("כותרת") }, { "wordWrap", false } } },
-        /* 2 */ { [] { return title("t", "SectionTitle"); }, "QLabel", "SectionTitle", { { "wordWrap", false } } },
+        /* 2 */
+        { [] { return title("t", "SectionTitle"); }, "QLabel", "SectionTitle", { { "wordWrap", false } } },
         /* 3 */ { [] { return muted("הסבר ארוך"); }, "QLabel", "Muted", { { "wordWrap", true } } },
         /* 4 */ { [] { return muted("x", "Faint"); }, "QLabel", "Faint", { { "wordWrap", true } } },
-        /* 5 */ { [] { return tool("save", "שמירה"); }, "QToolButton", "Tool",
+        /* 5 */
+        { [] { return tool("save", "שמירה"); }, "QToolButton", "Tool",
             { { "toolTip", QString::fromUtf8("שמירה") }, { "text", QString() }, { "checkable", false },
                 { "toolButtonStyle", QVariant::fromValue(Qt::ToolButtonIconOnly) } } },
-        /* 6 */ { [] { return tool("save", "tip", {}, ""); }, "QToolButton", "Tool",
+        /* 6 */
+        { [] { return tool("save", "tip", {}, ""); }, "QToolButton", "Tool",
             { { "toolButtonStyle", QVariant::fromValue(Qt::ToolButtonIconOnly) } } },
-        /* 7 */ { [] { return tool("print", "tip", {}, "הדפסה", true); }, "QToolButton", "Tool",
+        /* 7 */
+        { [] { return tool("print", "tip", {}, "הדפסה", true); }, "QToolButton", "Tool",
             { { "text", QString::fromUtf8("הדפסה") }, { "checkable", true }, { "checked", false },
                 { "toolButtonStyle", QVariant::fromValue(Qt::ToolButtonTextBesideIcon) } } },
-        /* 8 */ { [] { return mm_spin(); }, "QDoubleSpinBox", "",
+        /* 8 */
+        { [] { return mm_spin(); }, "QDoubleSpinBox", "",
             { { "minimum", 0.0 }, { "maximum", 500.0 }, { "singleStep", 0.5 }, { "decimals", 1 },
-                { "suffix", mm }, { "value", 0.0 }, { "keyboardTracking", false }, { "alignment", align_left },
-                { "layoutDirection", ltr } } },
-        /* 9 */ { [] { return mm_spin(1, 2000, 1, 0, ""); }, "QDoubleSpinBox", "",
+                { "suffix", mm }, { "value", 0.0 }, { "keyboardTracking", false },
+                { "alignment", align_left }, { "layoutDirection", ltr } } },
+        /* 9 */
+        { [] { return mm_spin(1, 2000, 1, 0, ""); }, "QDoubleSpinBox", "",
             { { "minimum", 1.0 }, { "maximum", 2000.0 }, { "decimals", 0 }, { "suffix", QString() } } },
         // The range comes before the decimals, so a fine range is not rounded away.
-        /* 10 */ { [] { return mm_spin(0.25, 0.75, 0.05, 2); }, "QDoubleSpinBox", "",
+        /* 10 */
+        { [] { return mm_spin(0.25, 0.75, 0.05, 2); }, "QDoubleSpinBox", "",
             { { "minimum", 0.25 }, { "maximum", 0.75 }, { "decimals", 2 } } },
-        /* 11 */ { [] { return int_spin(1, 12); }, "QSpinBox", "",
+        /* 11 */
+        { [] { return int_spin(1, 12); }, "QSpinBox", "",
             { { "minimum", 1 }, { "maximum", 12 }, { "suffix", QString() }, { "keyboardTracking", false },
                 { "layoutDirection", ltr } } },
         /* 12 */ { [] { return int_spin(0, 99, " x"); }, "QSpinBox", "", { { "suffix", " x" } } },
