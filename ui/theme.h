@@ -62,7 +62,7 @@ inline constexpr char VERSION[] = "1.7";
 inline constexpr char SETTINGS_ORGANIZATION[] = "Tarvel Nimbrel";
 inline constexpr char SETTINGS_APPLICATION[] = "Mirelune";
 inline constexpr char CONTACT_PHONE_KEY[] = "contact_phone";
-inline constexpr char CONTACT_PHONE_DEFAULT[] = "03-7654321";
+inline constexpr char CONTACT_PHONE_DEFAULT[] = "03-0000000";
 QString contact_phone();
 
 } // namespace orvanta::theme
