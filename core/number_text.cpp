@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <limits>
 
 namespace orvanta {
 
@@ -95,13 +97,71 @@ std::string whole_text(double v)
     return fixed_text(v, 0);
 }
 
+namespace {
+
+// Beyond the range of a double a decimal text reads as an infinity (overflow) or a zero
+// (underflow) of its sign, as a float parser that rounds correctly gives it.
+double out_of_range_value(const char* begin, const char* end)
+{
+    const bool negative = begin != end && *begin == '-';
+    if (negative) ++begin;
+    // The decimal exponent of the first non-zero digit, clamped so huge exponents cannot overflow.
+    long long point_shift = 0;
+    bool seen_point = false;
+    bool seen_digit = false;
+    long long first_digit_place = 0;
+    long long place = 0;
+    const char* p = begin;
+    for (; p != end && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            seen_point = true;
+            continue;
+        }
+        if (!seen_point) ++point_shift;
+        if (!seen_digit && *p != '0') {
+            seen_digit = true;
+            first_digit_place = place;
+        }
+        ++place;
+    }
+    long long exponent = 0;
+    if (p != end) {
+        ++p;
+        bool exponent_negative = false;
+        if (p != end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
+        for (; p != end; ++p) exponent = std::min(exponent * 10 + (*p - '0'), 100000000LL);
+        if (exponent_negative) exponent = -exponent;
+    }
+    const double magnitude = seen_digit && point_shift - first_digit_place + exponent > 0
+        ? std::numeric_limits<double>::infinity()
+        : 0.0;
+    return negative ? -magnitude : magnitude;
+}
+
+} // namespace
+
 bool parse_double(const std::string& text, double& out)
 {
     const char* begin = text.data();
     const char* end = begin + text.size();
-    if (begin != end && *begin == '+') ++begin;
-    auto result = std::from_chars(begin, end, out);
-    return result.ec == std::errc() && result.ptr == end && begin != end;
+    if (begin != end && *begin == '+') {
+        ++begin;
+        if (begin != end && *begin == '-') return false;
+    }
+    if (begin == end) return false;
+    // "nan(...)" is a C form that decimal texts never use.
+    for (const char* p = begin; p != end; ++p)
+        if (*p == '(') return false;
+    double value = 0;
+    auto result = std::from_chars(begin, end, value);
+    if (result.ptr != end) return false;
+    if (result.ec == std::errc::result_out_of_range) {
+        out = out_of_range_value(begin, end);
+        return true;
+    }
+    if (result.ec != std::errc()) return false;
+    out = value;
+    return true;
 }
 
 } // namespace orvanta
