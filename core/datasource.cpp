@@ -1,5 +1,6 @@
 #include "core/datasource.h"
 
+#include "core/model.h"
 #include "core/number_text.h"
 #include "core/reader_csv.h"
 #include "core/reader_xls.h"
@@ -240,6 +241,11 @@ LoadedTable load_table(const QString& path, const QString& sheet, long header_ro
         loaded.rows.push_back(std::move(data_row));
     }
     return loaded;
+}
+
+LoadedTable load(const DataSource& ds)
+{
+    return load_table(ds.path, ds.sheet, ds.header_row);
 }
 
 QString column_letter(long index)

@@ -11,6 +11,8 @@
 
 namespace orvanta {
 
+struct DataSource;
+
 // The most columns read from an .xlsx sheet.
 inline constexpr int MAX_COLS = 300;
 // This many consecutive empty rows end the reading of an .xlsx sheet (stray formatting far below).
@@ -61,6 +63,8 @@ struct LoadedTable {
 // Reads the table once and turns every non-empty row below the header row into a data row.
 // Raises the DataError of read_table unchanged.
 LoadedTable load_table(const QString& path, const QString& sheet, long header_row);
+// The same for a project's data source (its path as given, its sheet and header row).
+LoadedTable load(const DataSource& ds);
 
 // Spreadsheet letters of a 0-based column position: 0 -> A, 26 -> AA, 702 -> AAA.
 QString column_letter(long index);

@@ -1,6 +1,7 @@
 #include "core/tokens.h"
 
 #include "core/datasource.h"
+#include "core/model.h"
 #include "core/number_text.h"
 #include "core/unicode_text.h"
 
@@ -165,6 +166,13 @@ std::pair<Value, bool> resolve_token(const QString& name, const Context& ctx)
     return { Value(), false };
 }
 
+Resolved resolve(const Element& element, const Context& ctx)
+{
+    return resolve(TokenSource { element.source, element.field, element.text,
+                       ValueFormat { element.number_format, element.date_format } },
+        ctx);
+}
+
 Resolved resolve(const TokenSource& element, const Context& ctx)
 {
     if (element.source == u"static") return { element.text, is_blank(element.text), {} };
@@ -190,6 +198,11 @@ Resolved resolve(const TokenSource& element, const Context& ctx)
     result.text += QStringView(raw).mid(copied);
     result.all_empty = any_token ? all_blank : is_blank(result.text);
     return result;
+}
+
+QString format_value(const Value& value, const Element& element)
+{
+    return format_value(value, ValueFormat { element.number_format, element.date_format });
 }
 
 QString format_value(const Value& value, const ValueFormat& format)

@@ -16,6 +16,8 @@
 
 namespace orvanta {
 
+struct Element;
+
 // The token pattern as users may write it: "{{", blanks, a name without braces, blanks, "}}".
 inline const QString TOKEN_RE = QStringLiteral("\\{\\{\\s*([^{}]+?)\\s*\\}\\}");
 
@@ -78,7 +80,9 @@ struct Resolved {
     QStringList missing; // names neither in the record nor system names, one entry per occurrence
 };
 
-// The text to draw for an element's content; tokens are replaced once, left to right.
+// The text to draw for an element's content (its source, field, text and formats); tokens are
+// replaced once, left to right, and never in a static text.
+Resolved resolve(const Element& element, const Context& ctx);
 Resolved resolve(const TokenSource& element, const Context& ctx);
 
 // The names of all tokens in a text, in order, repeats kept, as resolve looks them up.
@@ -88,6 +92,7 @@ QStringList tokens_in(const QString& text);
 std::pair<Value, bool> resolve_token(const QString& name, const Context& ctx);
 
 // A token value written under the element's number and date formats.
+QString format_value(const Value& value, const Element& element);
 QString format_value(const Value& value, const ValueFormat& format);
 
 // The value read as a number: integers, floats and numeric texts ("₪ 1,234.5"); none otherwise.

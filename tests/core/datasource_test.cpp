@@ -1,4 +1,5 @@
 #include "core/datasource.h"
+#include "core/model.h"
 #include "qt_printers.h"
 
 #include <QDir>
@@ -291,6 +292,11 @@ TEST(Datasource, LoadHeaderRowEdges)
         EXPECT_EQ(numbers, c.row_numbers) << "case " << i;
     }
     EXPECT_EQ(error_of([&] { load_table(dir.filePath("gone.csv"), "", 1); }), "קובץ הנתונים לא נמצא");
+
+    DataSource ds;
+    ds.path = path;
+    ds.header_row = 2;
+    EXPECT_EQ(load(ds).headers, QStringList({ "1", "2" }));
 }
 
 TEST(Datasource, ColumnLetter)

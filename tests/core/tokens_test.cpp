@@ -1,3 +1,4 @@
+#include "core/model.h"
 #include "core/tokens.h"
 #include "qt_printers.h"
 
@@ -345,4 +346,21 @@ TEST(Tables, VocabularyOrder)
     EXPECT_EQ(date_keys, QStringList({ "dd/MM/yyyy", "dd.MM.yy", "dd/MM/yy", "dd/MM", "yyyy-MM-dd" }));
     EXPECT_EQ(system_tokens, QStringList({ "today", "today+7", "time", "counter" }));
     EXPECT_EQ(NUMBER_FORMATS[3].second, "₪0.00");
+}
+
+TEST(Tokens, ElementOfTheModel)
+{
+    Element element;
+    element.source = "field";
+    element.field = "price";
+    element.number_format = "price";
+    element.date_format = "yyyy-MM-dd";
+    const Context ctx(record_of({ { "price", "12.5" }, { "made", QDate(2025, 3, 5) } }), 1, kNow);
+    const Resolved resolved = resolve(element, ctx);
+    EXPECT_EQ(resolved.text, "₪12.50");
+    EXPECT_FALSE(resolved.all_empty);
+    EXPECT_EQ(format_value(Value(QDate(2025, 3, 5)), element), "2025-03-05");
+    element.source = "static";
+    element.text = "{{price}}";
+    EXPECT_EQ(resolve(element, ctx).text, "{{price}}");
 }
