@@ -1,0 +1,38 @@
+#pragma once
+// Cell rules shared by the .xlsx and .xls readers: which number formats show dates, how a serial
+// day number becomes a date-time, and the normal form of plain values.
+#include "core/value.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace orvanta {
+
+// What a number format makes of the number it shows.
+enum class NumberFormatKind { Number, DateTime, TimeOfDay, Duration };
+
+// The kind of a built-in format id that a workbook may use without storing its code.
+NumberFormatKind builtin_format_kind(int format_id);
+
+// The kind of a format code such as "dd/mm/yyyy", "h:mm", "[h]:mm:ss" or "#,##0.00 [$₪-40D]".
+NumberFormatKind format_code_kind(QStringView code);
+
+// The date-time of a serial day number: days from 1904-01-01 in the 1904 date system; in the
+// 1900 system from 1899-12-30, or 1899-12-31 below serial 60 (the system counts a 29 February
+// 1900 that never was). The time of day is rounded to the millisecond, halves to even. A serial
+// outside the calendar (negative, past the year 9999) stays a number.
+Value serial_date_time(double serial, bool date1904);
+
+// A time of day (0 <= serial < 1), rounded to the millisecond; other serials as serial_date_time.
+Value serial_time_of_day(double serial, bool date1904);
+
+// A span of days as a duration in seconds, rounded to the millisecond.
+Value serial_duration(double serial);
+
+// Normal form of a number: a whole float below 1e15 in magnitude becomes an integer.
+Value normal_number(double number);
+
+// Normal form of a text: Unicode white space trimmed at both ends.
+Value normal_text(const QString& text);
+
+} // namespace orvanta

@@ -1,0 +1,98 @@
+#include "core/xlsx_archive.h"
+
+#include "core/data_error.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+#include <zip.h>
+
+namespace orvanta {
+
+namespace {
+
+constexpr std::size_t CHUNK_BYTES = 256 * 1024;
+
+std::string zip_error_text(zip_error_t* error)
+{
+    return zip_error_strerror(error);
+}
+
+// Opens the file ourselves so that a refused access is told apart from a damaged archive.
+FILE* open_file(const QString& path)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (file) return file;
+    const int code = errno;
+    if (code == EACCES || code == EPERM) throw FileAccessDenied(std::strerror(code));
+    throw ReaderError(std::strerror(code));
+}
+
+struct FileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+} // namespace
+
+XlsxArchive::XlsxArchive(const QString& path)
+{
+    FILE* file = open_file(path);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_filep_create(file, 0, -1, &error);
+    if (!source) {
+        std::fclose(file);
+        const std::string text = zip_error_text(&error);
+        zip_error_fini(&error);
+        throw ReaderError(text);
+    }
+    archive_ = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!archive_) {
+        zip_source_free(source);
+        const std::string text = zip_error_text(&error);
+        zip_error_fini(&error);
+        throw ReaderError(text);
+    }
+    zip_error_fini(&error);
+}
+
+XlsxArchive::~XlsxArchive()
+{
+    if (archive_) zip_discard(archive_);
+}
+
+std::int64_t XlsxArchive::locate(const std::string& name) const
+{
+    const std::int64_t index = zip_name_locate(archive_, name.c_str(), 0);
+    if (index >= 0) return index;
+    return zip_name_locate(archive_, name.c_str(), ZIP_FL_NOCASE);
+}
+
+bool XlsxArchive::has_part(const std::string& name) const
+{
+    return locate(name) >= 0;
+}
+
+void XlsxArchive::stream_part(const std::string& name, std::uint64_t max_bytes, const Consumer& consume) const
+{
+    const std::int64_t index = locate(name);
+    if (index < 0) throw ReaderError("missing part " + name);
+    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive_, std::uint64_t(index), 0));
+    if (!file) throw ReaderError(name + ": " + zip_strerror(archive_));
+    std::vector<char> buffer(CHUNK_BYTES);
+    std::uint64_t total_bytes = 0;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
+        if (got < 0) throw ReaderError(name + ": " + zip_file_strerror(file.get()));
+        if (got == 0) return;
+        total_bytes += std::uint64_t(got);
+        if (total_bytes > max_bytes)
+            throw ReaderError(name + " expands past " + std::to_string(max_bytes >> 20) + " MiB");
+        if (!consume(buffer.data(), std::size_t(got))) return;
+    }
+}
+
+} // namespace orvanta
