@@ -1,0 +1,120 @@
+#include "core/data_error.h"
+#include "core/reader_xls.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvanta;
+
+namespace {
+
+QString fixture(const char* name)
+{
+    return QStringLiteral(ORVANTA_FIXTURES "/workbooks/") + QString::fromUtf8(name);
+}
+
+Value at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+{
+    return Value::date_time(QDate(year, month, day), QTime(hour, minute, second));
+}
+
+const Value none;
+
+std::string describe(const Value& value)
+{
+    switch (value.kind()) {
+    case Value::Kind::None: return "none";
+    case Value::Kind::Text: return "text '" + value.text().toStdString() + "'";
+    case Value::Kind::Integer: return "integer " + std::to_string(value.integer());
+    case Value::Kind::Float: return "float " + std::to_string(value.number());
+    case Value::Kind::Boolean: return value.boolean() ? "true" : "false";
+    case Value::Kind::DateTime: return "date-time " + value.date_time().toString(Qt::ISODateWithMs).toStdString();
+    case Value::Kind::Error: return "error " + value.error().code.toStdString();
+    default: return "other";
+    }
+}
+
+void expect_rows(const Table& actual, const Table& expected, const std::string& context)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << context;
+    for (std::size_t r = 0; r < expected.size(); ++r) {
+        ASSERT_EQ(actual[r].size(), expected[r].size()) << context << " row " << r;
+        for (std::size_t c = 0; c < expected[r].size(); ++c)
+            EXPECT_TRUE(actual[r][c] == expected[r][c])
+                << context << " row " << r << " column " << c << ": got " << describe(actual[r][c]) << ", want "
+                << describe(expected[r][c]);
+    }
+}
+
+} // namespace
+
+// Office-suite workbook: shared and rich texts, RK and NUMBER cells, dates, cached formula results
+// of every type (the text one in its STRING record), an error cell, an empty row.
+TEST(ReaderXls, ReadsValuesAsTheOfficeSuiteStoredThem)
+{
+    const Table expected = {
+        { "שם", "מחיר", "ברקוד", "תאריך", "מועד", "נוסחה", none },
+        { "חלב טרי", 12, std::int64_t(7290000000017), at(2024, 3, 1), at(2024, 3, 1, 12, 30, 45), 24, none },
+        { "חלב Tnuva 3%", 12.5, -7, at(2023, 12, 31), at(1900, 3, 1), "חלב Tnuva 3%!", none },
+        { none, none, none, none, none, none, none },
+        { "", 1e15, 0.1, none, none, true, CellError { "#DIV/0!" } },
+    };
+    expect_rows(read_xls(fixture("mixed.xls"), "", 0), expected, "mixed.xls");
+}
+
+TEST(ReaderXls, ChoosesTheSheetByExactName)
+{
+    const Value data_first = "שם";
+    struct Case {
+        const char* sheet;
+        std::size_t rows;
+        std::size_t row;
+        Value value;
+    } cases[] = {
+        /*0*/ { "", 5, 0, data_first },
+        /*1*/ { "מחירון", 5, 2, "קוד" }, // data from row 3: two empty rows above it
+        /*2*/ { "Notes", 1, 0, "notes" },
+        /*3*/ { "notes", 5, 0, data_first }, // letter case counts
+        /*4*/ { "missing", 5, 0, data_first },
+    };
+    for (const auto& c : cases) {
+        const Table table = read_xls(fixture("mixed.xls"), QString::fromUtf8(c.sheet), 0);
+        ASSERT_EQ(table.size(), c.rows) << c.sheet;
+        EXPECT_TRUE(table[c.row][0] == c.value) << c.sheet << ": " << describe(table[c.row][0]);
+    }
+    EXPECT_EQ(list_xls_sheets(fixture("mixed.xls")), QStringList({ "Data", "מחירון", "Notes" }));
+}
+
+TEST(ReaderXls, DateSystemsAndLongTables)
+{
+    expect_rows(read_xls(fixture("date1904.xls"), "", 0), { { at(1904, 1, 1, 12), at(2024, 3, 1), 5 } }, "date1904.xls");
+
+    // No run of empty rows ends an .xls sheet: row 700 is read.
+    const Table long_table = read_xls(fixture("empty_run.xls"), "500", 0);
+    ASSERT_EQ(long_table.size(), 700u);
+    EXPECT_TRUE(long_table[699][0] == Value("row 700"));
+    EXPECT_EQ(read_xls(fixture("empty_run.xls"), "500", 12).size(), 10u); // rows past the data are not made
+}
+
+TEST(ReaderXls, DamagedFilesFailWithTheReadersDescription)
+{
+    struct Case {
+        const char* file;
+        const char* description_part;
+    } cases[] = {
+        /*0*/ { "damaged/csv_text.xls", "OLE2" },
+        /*1*/ { "damaged/truncated.xls", "" },
+        /*2*/ { "damaged/broken_sst.xls", "past the end of its record" },
+        /*3*/ { "damaged/record_past_end.xls", "runs past the end of the workbook stream" },
+        /*4*/ { "missing.xls", "No such file" },
+    };
+    for (const auto& c : cases) {
+        try {
+            read_xls(fixture(c.file), "", 0);
+            ADD_FAILURE() << c.file << " was read";
+        } catch (const ReaderError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.description_part), std::string::npos)
+                << c.file << ": " << error.what();
+        }
+    }
+    EXPECT_THROW(list_xls_sheets(fixture("damaged/csv_text.xls")), ReaderError);
+}
