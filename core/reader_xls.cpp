@@ -2,6 +2,7 @@
 
 #include "core/biff_records.h"
 #include "core/data_error.h"
+#include "core/datasource.h"
 #include "core/unicode_text.h"
 #include "core/workbook_cells.h"
 
@@ -87,6 +88,11 @@ QString error_code(std::uint8_t code)
     case 0x2A: return QStringLiteral("#N/A");
     default: return QStringLiteral("#GETTING_DATA");
     }
+}
+
+Value text_cell(const QString& text)
+{
+    return normal_cell(Value(text));
 }
 
 FILE* open_file(const QString& path)
@@ -313,7 +319,7 @@ private:
     Value number_value(std::size_t xf, double number) const
     {
         if (xf < xf_is_date_.size() && xf_is_date_[xf]) return serial_date_time(number, globals_.date1904);
-        return normal_number(number);
+        return normal_cell(Value(number));
     }
 
     void put_number(const BiffRecord& record, std::size_t xf, double number) { put(record, number_value(xf, number)); }
@@ -344,7 +350,7 @@ private:
     {
         need_bytes(record, 8);
         BiffReader reader = reader_of(record, 6);
-        put(record, normal_text(globals_.biff8 ? reader.unicode_string(2) : reader.byte_string(2, decoder_)));
+        put(record, text_cell(globals_.biff8 ? reader.unicode_string(2) : reader.byte_string(2, decoder_)));
     }
 
     void formula(const BiffRecord& record)
@@ -374,7 +380,7 @@ private:
         const auto records = with_continuations(stream, std::move(record));
         BiffReader reader = reader_of(records);
         put_at(pending_row_, pending_column_,
-            normal_text(globals_.biff8 ? reader.unicode_string(2) : reader.byte_string(2, decoder_)));
+            text_cell(globals_.biff8 ? reader.unicode_string(2) : reader.byte_string(2, decoder_)));
     }
 
     Table finish()

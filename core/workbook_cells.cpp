@@ -1,7 +1,7 @@
 #include "core/workbook_cells.h"
 
+#include "core/datasource.h"
 #include "core/number_text.h"
-#include "core/unicode_text.h"
 
 #include <cmath>
 #include <cstdint>
@@ -94,7 +94,7 @@ NumberFormatKind format_code_kind(QStringView code)
 
 Value serial_date_time(double serial, bool date1904)
 {
-    if (!std::isfinite(serial) || serial < 0 || serial >= LAST_SERIAL + 1) return normal_number(serial);
+    if (!std::isfinite(serial) || serial < 0 || serial >= LAST_SERIAL + 1) return normal_cell(Value(serial));
     const double days = std::floor(serial);
     const auto milliseconds = std::int64_t(round_half_even((serial - days) * MS_PER_DAY));
     const QDate epoch = date1904 ? QDate(1904, 1, 1) : serial < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
@@ -114,19 +114,8 @@ Value serial_time_of_day(double serial, bool date1904)
 
 Value serial_duration(double serial)
 {
-    if (!std::isfinite(serial)) return normal_number(serial);
+    if (!std::isfinite(serial)) return normal_cell(Value(serial));
     return Value(Duration { round_half_even(serial * MS_PER_DAY) / 1000.0 });
-}
-
-Value normal_number(double number)
-{
-    if (std::fabs(number) < 1e15 && number == std::trunc(number)) return Value(std::int64_t(number));
-    return Value(number);
-}
-
-Value normal_text(const QString& text)
-{
-    return Value(trim_unicode(text));
 }
 
 } // namespace orvanta

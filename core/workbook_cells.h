@@ -29,10 +29,4 @@ Value serial_time_of_day(double serial, bool date1904);
 // A span of days as a duration in seconds, rounded to the millisecond.
 Value serial_duration(double serial);
 
-// Normal form of a number: a whole float below 1e15 in magnitude becomes an integer.
-Value normal_number(double number);
-
-// Normal form of a text: Unicode white space trimmed at both ends.
-Value normal_text(const QString& text);
-
 } // namespace orvanta

@@ -1,6 +1,7 @@
 #include "core/xlsx_sheet.h"
 
 #include "core/data_error.h"
+#include "core/datasource.h"
 #include "core/xlsx_archive.h"
 #include "core/xlsx_workbook.h"
 #include "core/xml_stream.h"
@@ -11,10 +12,6 @@
 namespace orvanta {
 
 namespace {
-
-// The most columns read from a sheet, and the run of empty rows that ends its reading.
-constexpr int MAX_COLS = 300;
-constexpr int MAX_EMPTY_RUN = 500;
 
 enum class CellType { Number, SharedString, InlineString, FormulaString, Boolean, Error, IsoDate };
 
@@ -46,11 +43,6 @@ long whole_number(const char* text, long fallback)
     long number = 0;
     const auto [end, error] = std::from_chars(text, text + std::strlen(text), number);
     return error == std::errc() ? number : fallback;
-}
-
-bool is_empty(const Value& value)
-{
-    return value.is_none() || (value.is_text() && value.text().isEmpty());
 }
 
 std::string cell_name(long row, long column)
@@ -90,7 +82,7 @@ Value styled_number(const Value& number, NumberFormatKind kind, bool date1904)
     case NumberFormatKind::Duration: return serial_duration(serial);
     case NumberFormatKind::Number: break;
     }
-    return number.is_integer() ? number : normal_number(serial);
+    return normal_cell(number);
 }
 
 // The time part of an ISO 8601 cell without its zone: the table keeps naive date-times.
@@ -113,7 +105,7 @@ Value iso_value(const std::string& utf8)
     const QTime time = QTime::fromString(without_zone(t < 0 ? text : text.mid(t + 1)), Qt::ISODateWithMs);
     if (date.isValid() && time.isValid()) return Value::date_time(date, time);
     if (t < 0 && time.isValid()) return Value(time);
-    return normal_text(text);
+    return normal_cell(Value(text));
 }
 
 class SheetHandler : public SaxHandler {
@@ -175,7 +167,7 @@ private:
     {
         bool empty = !row_has_shared_;
         for (const auto& value : row_)
-            if (!is_empty(value)) empty = false;
+            if (!is_empty_cell(value)) empty = false;
         append_row(std::move(row_), empty);
         row_ = TableRow();
     }
@@ -319,7 +311,7 @@ Table finish_xlsx_table(XlsxSheetRows sheet, const std::vector<QString>& shared_
     std::size_t width = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         std::size_t used = rows[i].size();
-        while (used > 0 && is_empty(rows[i][used - 1])) --used;
+        while (used > 0 && is_empty_cell(rows[i][used - 1])) --used;
         width = std::max(width, used);
         empty_run = used == 0 ? empty_run + 1 : 0;
         if (empty_run >= MAX_EMPTY_RUN) {

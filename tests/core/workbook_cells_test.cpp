@@ -65,21 +65,3 @@ TEST(WorkbookCells, FormatCodesThatShowDates)
     EXPECT_EQ(builtin_format_kind(2), K::Number);
     EXPECT_EQ(builtin_format_kind(49), K::Number);
 }
-
-TEST(WorkbookCells, NormalForm)
-{
-    struct Case {
-        double number;
-        Value expected;
-    } cases[] = {
-        /*0*/ { 12.0, Value(12) },
-        /*1*/ { 12.5, Value(12.5) },
-        /*2*/ { -7.0, Value(-7) },
-        /*3*/ { 1e15, Value(1e15) },
-        /*4*/ { 999999999999999.0, Value(std::int64_t(999999999999999)) },
-        /*5*/ { 7290000000017.0, Value(std::int64_t(7290000000017)) },
-    };
-    for (const auto& c : cases) EXPECT_TRUE(normal_number(c.number) == c.expected) << c.number;
-    EXPECT_TRUE(normal_text(QString::fromUtf8("\u00a0 חלב\t\n")) == Value("חלב"));
-    EXPECT_TRUE(normal_text("   ") == Value(""));
-}
