@@ -1,0 +1,94 @@
+#include "core/label_rows.h"
+
+#include "core/number_text.h"
+
+#include <QPainter>
+#include <QTransform>
+#include <algorithm>
+
+namespace orvanta {
+
+namespace {
+
+int whole_dots(double value)
+{
+    return int(round_half_even(value));
+}
+
+// Identity of the images in one row. QImage copies share their data and key, so all repetitions
+// of one batch entry agree, while every separately made image has a key of its own.
+using RowKey = std::vector<qint64>;
+
+RowKey row_key(const std::vector<const QImage*>& chunk)
+{
+    RowKey key;
+    key.reserve(chunk.size());
+    for (const QImage* image : chunk) key.push_back(image->cacheKey());
+    return key;
+}
+
+QImage white_image(int width_dots, int height_dots)
+{
+    QImage image(width_dots, height_dots, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    return image;
+}
+
+QImage paint_row(const Template& t, const std::vector<const QImage*>& chunk, int width_dots, int height_dots)
+{
+    const double k = dots_per_mm(t);
+    QImage row = white_image(width_dots, height_dots);
+    QPainter painter(&row);
+    for (size_t j = 0; j < chunk.size(); ++j)
+        painter.drawImage(QPoint(whole_dots(t.column_x(int(j)) * k), 0), *chunk[j]);
+    painter.end();
+    return row;
+}
+
+} // namespace
+
+double dots_per_mm(const Template& t)
+{
+    return t.dpi / 25.4;
+}
+
+std::vector<PrintRow> compose_rows(const Template& t, const LabelBatch& labels)
+{
+    std::vector<const QImage*> sequence;
+    for (const LabelEntry& entry : labels) sequence.insert(sequence.end(), size_t(std::max(1, entry.copies)), &entry.image);
+
+    const size_t columns = size_t(std::max(1, t.columns));
+    const double k = dots_per_mm(t);
+    const int width_dots = whole_dots(t.liner_width() * k);
+    const int height_dots = whole_dots(t.height * k);
+
+    std::vector<PrintRow> rows;
+    RowKey last_key;
+    for (size_t start = 0; start < sequence.size(); start += columns) {
+        const std::vector<const QImage*> chunk(sequence.begin() + start,
+            sequence.begin() + std::min(sequence.size(), start + columns));
+        RowKey key = row_key(chunk);
+        if (!rows.empty() && key == last_key) {
+            ++rows.back().copies;
+            continue;
+        }
+        rows.push_back(PrintRow { paint_row(t, chunk, width_dots, height_dots), 1 });
+        last_key = std::move(key);
+    }
+    return rows;
+}
+
+QImage prepare(const QImage& img, const Template& t)
+{
+    QImage turned = t.rotate180 ? img.transformed(QTransform().rotate(180)) : img;
+    if (t.offset_x == 0 && t.offset_y == 0) return turned;
+
+    const double k = dots_per_mm(t);
+    QImage shifted = white_image(turned.width(), turned.height());
+    QPainter painter(&shifted);
+    painter.drawImage(QPoint(whole_dots(t.offset_x * k), whole_dots(t.offset_y * k)), turned);
+    painter.end();
+    return shifted;
+}
+
+} // namespace orvanta

@@ -1,0 +1,40 @@
+#pragma once
+// The print system's road for raw printer commands: bytes go to a named printer unchanged, as one
+// job of one document. The steps mirror a classic spooler (open, start document, start page,
+// write, end page, end document, close); a started job that fails midway is cancelled, never
+// ended, so the printer is never handed half a bitmap.
+#include "platform/print_error.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace orvanta {
+
+// Every step throws PrintError when the print system refuses it.
+class RawSpooler {
+public:
+    virtual ~RawSpooler() = default;
+    virtual void open(const QString& printer_name) = 0;
+    virtual void start_document(const QString& job_name) = 0; // the job, listed under job_name
+    virtual void start_page() = 0;
+    virtual void write(QByteArrayView payload) = 0;
+    virtual void end_page() = 0;
+    virtual void end_document() = 0; // the job is complete and released to the printer
+    virtual void cancel_document() = 0; // the started job is withdrawn; nothing of it prints
+    virtual void close() = 0;
+};
+
+using RawSpoolerFactory = std::function<std::unique_ptr<RawSpooler>()>;
+
+// A spooler over the CUPS scheduler named by the usual CUPS settings (CUPS_SERVER and friends).
+std::unique_ptr<RawSpooler> make_cups_spooler();
+
+// The spooler every raw print uses: CUPS unless a test put another factory in place.
+std::unique_ptr<RawSpooler> make_raw_spooler();
+
+// Puts factory in place (an empty one restores CUPS) and returns the one it replaces.
+RawSpoolerFactory replace_raw_spooler_factory(RawSpoolerFactory factory);
+
+} // namespace orvanta
