@@ -42,7 +42,8 @@ QFont label_font(int pixel_size, bool bold)
 
 QString size_text(const Template& t)
 {
-    return QString::fromStdString(general_text(t.width)) + u'×' + QString::fromStdString(general_text(t.height));
+    return QString::fromStdString(general_text(t.width)) + u'×'
+        + QString::fromStdString(general_text(t.height));
 }
 
 } // namespace
@@ -71,7 +72,8 @@ QImage calibration_label(const Template& t, int number)
 
     QPainter painter(&image);
     painter.setPen(QPen(QColor(Qt::black), g.pen_dots));
-    painter.drawRect(QRectF(g.inset, g.inset, g.width_dots - 2 * g.inset - 1, g.height_dots - 2 * g.inset - 1));
+    painter.drawRect(
+        QRectF(g.inset, g.inset, g.width_dots - 2 * g.inset - 1, g.height_dots - 2 * g.inset - 1));
     painter.drawLine(QPointF(g.centre_x - g.arm, g.centre_y), QPointF(g.centre_x + g.arm, g.centre_y));
     painter.drawLine(QPointF(g.centre_x, g.centre_y - g.arm), QPointF(g.centre_x, g.centre_y + g.arm));
     draw_rulers(painter, t, g);
@@ -91,7 +93,8 @@ std::vector<PrintRow> calibration_rows(const Template& t, int n_rows)
 {
     const int columns = std::max(1, t.columns);
     LabelBatch batch;
-    for (int i = 0; i < n_rows * columns; ++i) batch.push_back(LabelEntry { calibration_label(t, i + 1), 1 });
+    for (int i = 0; i < n_rows * columns; ++i)
+        batch.push_back(LabelEntry { calibration_label(t, i + 1), 1 });
     return compose_rows(t, batch);
 }
 

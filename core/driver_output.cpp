@@ -40,12 +40,13 @@ QPageLayout label_page(double width_mm, double height_mm)
 
 QString size_text(double width_mm, double height_mm)
 {
-    return QString::fromStdString(general_text(width_mm)) + u'×' + QString::fromStdString(general_text(height_mm));
+    return QString::fromStdString(general_text(width_mm)) + u'×'
+        + QString::fromStdString(general_text(height_mm));
 }
 
 // One page for every copy; a page that cannot be started ends the job with an error.
-void paint_pages(DriverPrinter& printer, QPainter& painter, const QRectF& target, const std::vector<PrintRow>& rows,
-    const QString& printer_name)
+void paint_pages(DriverPrinter& printer, QPainter& painter, const QRectF& target,
+    const std::vector<PrintRow>& rows, const QString& printer_name)
 {
     bool first = true;
     for (const PrintRow& row : rows) {
@@ -76,8 +77,9 @@ void print_driver(const QString& printer_name, const Template& t, const std::vec
     const double width_mm = t.liner_width();
     const double height_mm = t.height;
     if (!printer->set_page_layout(label_page(width_mm, height_mm)))
-        throw PrintError(QStringLiteral("המדפסת ") + quoted(printer_name) + QStringLiteral(" לא קיבלה את גודל הדף ")
-            + size_text(width_mm, height_mm) + QStringLiteral(" מ\"מ"));
+        throw PrintError(QStringLiteral("המדפסת ") + quoted(printer_name)
+            + QStringLiteral(" לא קיבלה את גודל הדף ") + size_text(width_mm, height_mm)
+            + QStringLiteral(" מ\"מ"));
     printer->set_document_name(QStringLiteral("Orvanta"));
 
     const int resolution = printer->resolution();
@@ -94,7 +96,8 @@ void print_driver(const QString& printer_name, const Template& t, const std::vec
         throw;
     }
     if (!painter.end())
-        throw PrintError(QStringLiteral("המדפסת ") + quoted(printer_name) + QStringLiteral(" לא השלימה את ההדפסה"));
+        throw PrintError(
+            QStringLiteral("המדפסת ") + quoted(printer_name) + QStringLiteral(" לא השלימה את ההדפסה"));
 }
 
 } // namespace orvanta

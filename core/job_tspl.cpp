@@ -25,7 +25,8 @@ void append_complemented(QByteArray& out, const QByteArray& bits)
     out.resize(start + bits.size());
     auto* dest = reinterpret_cast<unsigned char*>(out.data() + start);
     const auto* src = reinterpret_cast<const unsigned char*>(bits.constData());
-    std::transform(src, src + bits.size(), dest, [](unsigned char byte) { return static_cast<unsigned char>(~byte); });
+    std::transform(
+        src, src + bits.size(), dest, [](unsigned char byte) { return static_cast<unsigned char>(~byte); });
 }
 
 } // namespace

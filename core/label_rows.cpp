@@ -23,7 +23,8 @@ RowKey row_key(const std::vector<const QImage*>& chunk)
 {
     RowKey key;
     key.reserve(chunk.size());
-    for (const QImage* image : chunk) key.push_back(image->cacheKey());
+    for (const QImage* image : chunk)
+        key.push_back(image->cacheKey());
     return key;
 }
 
@@ -55,7 +56,8 @@ double dots_per_mm(const Template& t)
 std::vector<PrintRow> compose_rows(const Template& t, const LabelBatch& labels)
 {
     std::vector<const QImage*> sequence;
-    for (const LabelEntry& entry : labels) sequence.insert(sequence.end(), size_t(std::max(1, entry.copies)), &entry.image);
+    for (const LabelEntry& entry : labels)
+        sequence.insert(sequence.end(), size_t(std::max(1, entry.copies)), &entry.image);
 
     const size_t columns = size_t(std::max(1, t.columns));
     const double k = dots_per_mm(t);
@@ -65,8 +67,8 @@ std::vector<PrintRow> compose_rows(const Template& t, const LabelBatch& labels)
     std::vector<PrintRow> rows;
     RowKey last_key;
     for (size_t start = 0; start < sequence.size(); start += columns) {
-        const std::vector<const QImage*> chunk(sequence.begin() + start,
-            sequence.begin() + std::min(sequence.size(), start + columns));
+        const std::vector<const QImage*> chunk(
+            sequence.begin() + start, sequence.begin() + std::min(sequence.size(), start + columns));
         RowKey key = row_key(chunk);
         if (!rows.empty() && key == last_key) {
             ++rows.back().copies;

@@ -15,18 +15,21 @@ QImage as_grayscale(const QImage& img)
 inline unsigned char pack_eight(const uchar* grey, int threshold)
 {
     unsigned bits = 0;
-    for (int i = 0; i < 8; ++i) bits = (bits << 1) | unsigned(int(grey[i]) < threshold);
+    for (int i = 0; i < 8; ++i)
+        bits = (bits << 1) | unsigned(int(grey[i]) < threshold);
     return static_cast<unsigned char>(bits);
 }
 
 void pack_line(const uchar* grey, int width_dots, int threshold, unsigned char* out)
 {
     const int whole_bytes = width_dots / 8;
-    for (int b = 0; b < whole_bytes; ++b) out[b] = pack_eight(grey + b * 8, threshold);
+    for (int b = 0; b < whole_bytes; ++b)
+        out[b] = pack_eight(grey + b * 8, threshold);
     const int rest = width_dots % 8;
     if (rest == 0) return;
     unsigned bits = 0;
-    for (int i = 0; i < rest; ++i) bits |= unsigned(int(grey[whole_bytes * 8 + i]) < threshold) << (7 - i);
+    for (int i = 0; i < rest; ++i)
+        bits |= unsigned(int(grey[whole_bytes * 8 + i]) < threshold) << (7 - i);
     out[whole_bytes] = static_cast<unsigned char>(bits);
 }
 
@@ -52,7 +55,8 @@ QImage mono_preview(const QImage& img, int threshold)
     for (int y = 0; y < grey.height(); ++y) {
         const uchar* in = grey.constScanLine(y);
         uchar* out = preview.scanLine(y);
-        for (int x = 0; x < grey.width(); ++x) out[x] = int(in[x]) < threshold ? 0 : 255;
+        for (int x = 0; x < grey.width(); ++x)
+            out[x] = int(in[x]) < threshold ? 0 : 255;
     }
     return preview;
 }

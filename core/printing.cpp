@@ -40,14 +40,13 @@ qint64 label_count(const LabelBatch& labels)
 
 qint64 row_count(const std::vector<PrintRow>& rows)
 {
-    return std::accumulate(
-        rows.begin(), rows.end(), qint64(0), [](qint64 sum, const PrintRow& row) { return sum + row.copies; });
+    return std::accumulate(rows.begin(), rows.end(), qint64(0),
+        [](qint64 sum, const PrintRow& row) { return sum + row.copies; });
 }
 
 // Spooler steps after the job started: the first failure is the one the user needs to see, so
 // errors of the clean-up that follows it are dropped.
-template <typename Step>
-void quietly(Step&& step)
+template <typename Step> void quietly(Step&& step)
 {
     try {
         step();
@@ -57,8 +56,8 @@ void quietly(Step&& step)
 
 } // namespace
 
-PrintResult print_labels(const Template& t, const LabelBatch& labels, const QString& printer, const QString& mode,
-    const QString& source)
+PrintResult print_labels(const Template& t, const LabelBatch& labels, const QString& printer,
+    const QString& mode, const QString& source)
 {
     const QString printer_name = chosen_printer(t, printer);
     check_width(t);
@@ -69,11 +68,13 @@ PrintResult print_labels(const Template& t, const LabelBatch& labels, const QStr
     return PrintResult { path, row_count(rows) };
 }
 
-void send_rows(const Template& t, const std::vector<PrintRow>& rows, const QString& printer, const QString& mode)
+void send_rows(
+    const Template& t, const std::vector<PrintRow>& rows, const QString& printer, const QString& mode)
 {
     std::vector<PrintRow> prepared;
     prepared.reserve(rows.size());
-    for (const PrintRow& row : rows) prepared.push_back(PrintRow { prepare(row.image, t), row.copies });
+    for (const PrintRow& row : rows)
+        prepared.push_back(PrintRow { prepare(row.image, t), row.copies });
 
     if (mode == u"driver")
         print_driver(printer, t, prepared);

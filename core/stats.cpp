@@ -96,7 +96,8 @@ void add(double n, const QString& source)
 
     stats["total"] = raised(stats["total"], whole);
     by_source[key] = raised(by_source.contains(key) ? by_source[key] : Json(0), whole);
-    stats["last"] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
+    stats["last"]
+        = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
     write_file_atomically(path(), QByteArray::fromStdString(one_line(stats)));
 }
 

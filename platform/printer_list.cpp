@@ -23,7 +23,8 @@ PrinterList installed_printers()
     const int count = cupsGetDests(&dests);
     for (int i = 0; i < count; ++i) {
         list.names << destination_name(dests[i]);
-        if (dests[i].is_default && list.default_name.isEmpty()) list.default_name = destination_name(dests[i]);
+        if (dests[i].is_default && list.default_name.isEmpty())
+            list.default_name = destination_name(dests[i]);
     }
     cupsFreeDests(count, dests);
     return list;

@@ -18,8 +18,8 @@ QString last_cups_error()
 
 http_t* connect_to_scheduler()
 {
-    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, CONNECT_TIMEOUT_MS,
-        nullptr);
+    return httpConnect2(
+        cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, CONNECT_TIMEOUT_MS, nullptr);
 }
 
 // The job is created when the document starts and its data stream opens with the page; a page
@@ -61,7 +61,8 @@ public:
     {
         // A zero-length write would end the chunked request early; an empty job simply has no data.
         if (payload.isEmpty()) return;
-        if (cupsWriteRequestData(http_, payload.data(), size_t(payload.size())) != HTTP_STATUS_CONTINUE) fail();
+        if (cupsWriteRequestData(http_, payload.data(), size_t(payload.size())) != HTTP_STATUS_CONTINUE)
+            fail();
     }
 
     void end_page() override { }

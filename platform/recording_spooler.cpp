@@ -18,9 +18,18 @@ void RecordingSpooler::step(const QString& name, const QString& detail)
     if (log_->failing_steps.contains(name)) throw PrintError(name + QStringLiteral(" failed"));
 }
 
-void RecordingSpooler::open(const QString& printer_name) { step(QStringLiteral("open"), printer_name); }
-void RecordingSpooler::start_document(const QString& job_name) { step(QStringLiteral("start_document"), job_name); }
-void RecordingSpooler::start_page() { step(QStringLiteral("start_page")); }
+void RecordingSpooler::open(const QString& printer_name)
+{
+    step(QStringLiteral("open"), printer_name);
+}
+void RecordingSpooler::start_document(const QString& job_name)
+{
+    step(QStringLiteral("start_document"), job_name);
+}
+void RecordingSpooler::start_page()
+{
+    step(QStringLiteral("start_page"));
+}
 
 void RecordingSpooler::write(QByteArrayView payload)
 {
@@ -28,9 +37,21 @@ void RecordingSpooler::write(QByteArrayView payload)
     log_->written += payload.toByteArray();
 }
 
-void RecordingSpooler::end_page() { step(QStringLiteral("end_page")); }
-void RecordingSpooler::end_document() { step(QStringLiteral("end_document")); }
-void RecordingSpooler::cancel_document() { step(QStringLiteral("cancel_document")); }
-void RecordingSpooler::close() { step(QStringLiteral("close")); }
+void RecordingSpooler::end_page()
+{
+    step(QStringLiteral("end_page"));
+}
+void RecordingSpooler::end_document()
+{
+    step(QStringLiteral("end_document"));
+}
+void RecordingSpooler::cancel_document()
+{
+    step(QStringLiteral("cancel_document"));
+}
+void RecordingSpooler::close()
+{
+    step(QStringLiteral("close"));
+}
 
 } // namespace orvanta

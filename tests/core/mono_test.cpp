@@ -18,7 +18,8 @@ QImage grey_image(int width, int height, int grey)
 QByteArray bytes(std::initializer_list<int> values)
 {
     QByteArray out;
-    for (int v : values) out.append(char(v));
+    for (int v : values)
+        out.append(char(v));
     return out;
 }
 
@@ -49,7 +50,8 @@ TEST(Mono, UniformImagesPackByThreshold)
         EXPECT_EQ(mono.bytes_per_row, c.bytes_per_row) << "case " << i;
         EXPECT_EQ(mono.dot_rows, 3) << "case " << i;
         ASSERT_EQ(mono.bits.size(), c.bytes_per_row * 3) << "case " << i;
-        for (int y = 0; y < 3; ++y) EXPECT_EQ(mono.row(y).toByteArray(), c.row) << "case " << i << " row " << y;
+        for (int y = 0; y < 3; ++y)
+            EXPECT_EQ(mono.row(y).toByteArray(), c.row) << "case " << i << " row " << y;
     }
 }
 
@@ -68,7 +70,8 @@ TEST(Mono, DotsLandOnTheirBitsMostSignificantFirst)
 {
     // A 12-dot row with dots 0, 3 and 9 black: 1001 0000, 0100 (and four filler zeros).
     QImage img = grey_image(12, 2, 255);
-    for (int x : { 0, 3, 9 }) img.scanLine(1)[x] = 0;
+    for (int x : { 0, 3, 9 })
+        img.scanLine(1)[x] = 0;
     const MonoRows mono = to_mono_rows(img);
     EXPECT_EQ(mono.row(0).toByteArray(), bytes({ 0x00, 0x00 }));
     EXPECT_EQ(mono.row(1).toByteArray(), bytes({ 0x90, 0x40 }));
