@@ -15,7 +15,7 @@ std::filesystem::path to_path(const QString& folder)
     return std::filesystem::path(QFile::encodeName(folder).toStdString());
 }
 
-}  // namespace
+} // namespace
 
 QString home_dir()
 {
@@ -56,4 +56,4 @@ QString log_dir()
     return folder;
 }
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -21,4 +21,4 @@ QString log_dir();
 // The folder log_dir() aims at before it tries to create it.
 QString log_dir_target();
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -57,10 +57,10 @@ TEST(DataFolders, LogFolderRules)
         bool expect_under_program_data;
     };
     const Case cases[] = {
-        /* 0 */ {"writable ProgramData", ProgramData::Writable, false, true},
-        /* 1 */ {"unset ProgramData", ProgramData::Unset, false, false},
-        /* 2 */ {"empty ProgramData counts as unset", ProgramData::Empty, false, false},
-        /* 3 */ {"folder cannot be created", ProgramData::UnderAFile, true, false},
+        /* 0 */ { "writable ProgramData", ProgramData::Writable, false, true },
+        /* 1 */ { "unset ProgramData", ProgramData::Unset, false, false },
+        /* 2 */ { "empty ProgramData counts as unset", ProgramData::Empty, false, false },
+        /* 3 */ { "folder cannot be created", ProgramData::UnderAFile, true, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,15 +70,23 @@ TEST(DataFolders, LogFolderRules)
         make_file(blocker);
         std::optional<QByteArray> value;
         switch (c.program_data) {
-        case ProgramData::Unset: break;
-        case ProgramData::Empty: value = QByteArray(""); break;
-        case ProgramData::Writable: value = QFile::encodeName(program_data.path()); break;
-        case ProgramData::UnderAFile: value = QFile::encodeName(blocker); break;
+        case ProgramData::Unset:
+            break;
+        case ProgramData::Empty:
+            value = QByteArray("");
+            break;
+        case ProgramData::Writable:
+            value = QFile::encodeName(program_data.path());
+            break;
+        case ProgramData::UnderAFile:
+            value = QFile::encodeName(blocker);
+            break;
         }
         ScopedEnv env("ProgramData", value);
 
         const QString base = c.expect_under_program_data ? program_data.path() : home.path();
-        const QString expected = c.expect_home_itself ? home.path() : QDir(base).filePath("Tarvel Mirelune/logs");
+        const QString expected
+            = c.expect_home_itself ? home.path() : QDir(base).filePath("Tarvel Mirelune/logs");
         EXPECT_EQ(log_dir(), expected);
         EXPECT_TRUE(QFileInfo(expected).isDir());
         // Nothing lands in the current folder, as a relative "Tarvel Mirelune" would.
@@ -86,5 +94,5 @@ TEST(DataFolders, LogFolderRules)
     }
 }
 
-}  // namespace
-}  // namespace orvanta
+} // namespace
+} // namespace orvanta

@@ -15,16 +15,17 @@ namespace {
 TEST(Fonts, WindowsFamiliesResolveToInstalledFamiliesWithHebrew)
 {
     install_font_substitutions();
-    install_font_substitutions();  // a second call must not change the outcome
+    install_font_substitutions(); // a second call must not change the outcome
+    EXPECT_NO_THROW(check_font_stand_ins());
     struct Case {
         const char* family;
-        const char* expected;  // the first stand-in, installed by setup-deps
+        const char* expected; // the first stand-in, installed by setup-deps
         bool fixed_pitch;
     };
     const Case cases[] = {
-        /* 0 */ {"Arial", "Liberation Sans", false},
-        /* 1 */ {"Segoe UI", "DejaVu Sans", false},
-        /* 2 */ {"Consolas", "Liberation Mono", true},
+        /* 0 */ { "Arial", "Liberation Sans", false },
+        /* 1 */ { "Segoe UI", "DejaVu Sans", false },
+        /* 2 */ { "Consolas", "Liberation Mono", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.family);
@@ -40,7 +41,7 @@ TEST(Fonts, WindowsFamiliesResolveToInstalledFamiliesWithHebrew)
         const QRawFont raw = QRawFont::fromFont(font, QFontDatabase::Hebrew);
         ASSERT_TRUE(raw.isValid());
         EXPECT_EQ(raw.familyName(), c.expected);
-        for (const char32_t letter : {U'א', U'ש', U'ת', U'ם', U'A', U'7'})
+        for (const char32_t letter : { U'א', U'ש', U'ת', U'ם', U'A', U'7' })
             EXPECT_TRUE(raw.supportsCharacter(letter)) << "U+" << std::hex << unsigned(letter);
     }
 }
@@ -51,5 +52,5 @@ TEST(Fonts, OtherFamiliesHaveNoStandIn)
     EXPECT_TRUE(font_stand_ins("arial").isEmpty());
 }
 
-}  // namespace
-}  // namespace orvanta
+} // namespace
+} // namespace orvanta

@@ -15,7 +15,8 @@ namespace orvanta::testing {
 
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, std::optional<QByteArray> value) : name_(name)
+    ScopedEnv(const char* name, std::optional<QByteArray> value)
+        : name_(name)
     {
         if (qEnvironmentVariableIsSet(name)) old_ = qgetenv(name);
         set(value);
@@ -27,8 +28,10 @@ public:
 private:
     void set(const std::optional<QByteArray>& value)
     {
-        if (value) qputenv(name_, *value);
-        else qunsetenv(name_);
+        if (value)
+            qputenv(name_, *value);
+        else
+            qunsetenv(name_);
     }
     const char* name_;
     std::optional<QByteArray> old_;
@@ -37,7 +40,11 @@ private:
 // A temporary home folder with ProgramData unset.
 class TempHome {
 public:
-    TempHome() : home_env_("HOME", QFile::encodeName(path())), program_data_env_("ProgramData", std::nullopt) {}
+    TempHome()
+        : home_env_("HOME", QFile::encodeName(path()))
+        , program_data_env_("ProgramData", std::nullopt)
+    {
+    }
     QString path() const { return dir_.path(); }
     QString file(const QString& name) const { return QDir(path()).filePath(name); }
 
@@ -47,4 +54,4 @@ private:
     ScopedEnv program_data_env_;
 };
 
-}  // namespace orvanta::testing
+} // namespace orvanta::testing

@@ -1,0 +1,94 @@
+#include "app/selftest.h"
+
+#include "core/data_error.h"
+#include "platform/data_folders.h"
+#include "platform/fonts.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+namespace orvanta {
+
+namespace {
+
+QString error_text()
+{
+    try {
+        throw;
+    } catch (const DataError& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+const std::vector<SelftestEntry>& selftest_entries()
+{
+    // One line a part or library, in the order they are tried; a part joins once it exists.
+    static const std::vector<SelftestEntry> entries = {
+        { QStringLiteral("platform/fonts"), check_font_stand_ins },
+    };
+    return entries;
+}
+
+void encode_test_barcodes()
+{
+    // "10122" (Code 128) and "7290000000017" (EAN-13, its last digit used as given) join here
+    // once the encoder exists.
+}
+
+QStringList selftest_failures(
+    const std::vector<SelftestEntry>& entries, const std::function<void()>& barcodes)
+{
+    QStringList failures;
+    for (const SelftestEntry& entry : entries) {
+        try {
+            entry.load();
+        } catch (...) {
+            failures << entry.name + QStringLiteral(": ") + error_text();
+        }
+    }
+    try {
+        barcodes();
+    } catch (...) {
+        failures << QStringLiteral("barcode: ") + error_text();
+    }
+    return failures;
+}
+
+void write_selftest_log(const QString& log_folder, const QStringList& failures)
+{
+    const QString path = QDir(log_folder).filePath(QStringLiteral("selftest.log"));
+    const QByteArray content
+        = failures.isEmpty() ? QByteArray("OK\n") : failures.join(QLatin1Char('\n')).toUtf8();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(
+            "cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    if (file.write(content) != content.size() || !file.flush())
+        throw std::runtime_error(
+            "cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    file.close();
+}
+
+int run_selftest()
+{
+    const QStringList failures = selftest_failures(selftest_entries(), encode_test_barcodes);
+    try {
+        write_selftest_log(log_dir(), failures);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "selftest: %s\n", error.what());
+        return 1;
+    }
+    return failures.isEmpty() ? 0 : 3;
+}
+
+} // namespace orvanta
