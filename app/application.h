@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QApplication>
-#include <QIcon>
 #include <QString>
 
 namespace orvanta {
@@ -22,13 +21,7 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Names, right-to-left layout, style and icon of the whole application.
+// Names, right-to-left layout, style, style sheet and icon of the whole application.
 void configure_application(QApplication& app);
-
-// The product's name in Hebrew script, the application's display name.
-QString display_name();
-
-// A plain mark until the theme draws the real one.
-QIcon placeholder_icon();
 
 } // namespace orvanta

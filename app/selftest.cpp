@@ -1,5 +1,6 @@
 #include "app/selftest.h"
 
+#include "core/barcode.h"
 #include "core/data_error.h"
 #include "platform/data_folders.h"
 #include "platform/fonts.h"
@@ -41,8 +42,10 @@ const std::vector<SelftestEntry>& selftest_entries()
 
 void encode_test_barcodes()
 {
-    // "10122" (Code 128) and "7290000000017" (EAN-13, its last digit used as given) join here
-    // once the encoder exists.
+    // Five digits give Code 128; thirteen give EAN-13 with the last digit used as given, though
+    // it is not the check digit of the first twelve.
+    encode(Value(QStringLiteral("10122")));
+    encode(Value(QStringLiteral("7290000000017")));
 }
 
 QStringList selftest_failures(

@@ -3,9 +3,9 @@
 #include "app/application.h"
 #include "app/error_log.h"
 #include "app/selftest.h"
-#include "app/splash_card.h"
 #include "platform/data_folders.h"
 #include "ui/mainwindow.h"
+#include "ui/splash.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -24,10 +24,11 @@ int run_interactive(Application& app, const QStringList& arguments)
 {
     try {
         configure_application(app);
-        SplashCard splash;
+        Splash splash(QString {});
         SteadyStartupClock clock;
-        const std::unique_ptr<MainWindow> window
-            = build_window_behind_splash(splash, clock, [] { return std::make_unique<MainWindow>(); });
+        const std::unique_ptr<MainWindow> window = build_window_behind_splash(
+            splash, [&splash](double value) { splash.progress(value); }, clock,
+            [] { return std::make_unique<MainWindow>(); });
         if (const auto path = project_argument(arguments)) window->open_project(*path);
         return app.exec();
     } catch (...) {
@@ -75,18 +76,19 @@ void SteadyStartupClock::wait_ms(qint64 ms)
     loop.exec();
 }
 
-std::unique_ptr<MainWindow> build_window_behind_splash(
-    SplashCard& splash, StartupClock& clock, const std::function<std::unique_ptr<MainWindow>()>& make_window)
+std::unique_ptr<MainWindow> build_window_behind_splash(QSplashScreen& splash,
+    const std::function<void(double)>& set_progress, StartupClock& clock,
+    const std::function<std::unique_ptr<MainWindow>()>& make_window)
 {
     splash.show();
     process_pending_events();
     clock.start();
-    splash.progress(0.7);
+    set_progress(0.7);
     process_pending_events();
     std::unique_ptr<MainWindow> window = make_window();
     const qint64 rest_ms = SPLASH_MIN_MS - clock.elapsed_ms();
     if (rest_ms > 0) clock.wait_ms(rest_ms);
-    splash.progress(1.0);
+    set_progress(1.0);
     process_pending_events();
     window->show();
     splash.finish(window.get());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QSplashScreen>
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +12,6 @@
 namespace orvanta {
 
 class MainWindow;
-class SplashCard;
 
 // The splash stays up at least this long, counted from before the window is built, so a slow
 // build shortens the extra wait instead of adding to it.
@@ -50,8 +50,10 @@ private:
 
 // Shows the splash, builds the window behind it with make_window, keeps the splash up to
 // SPLASH_MIN_MS in all, then shows the window and lets the splash close once it is on screen.
-std::unique_ptr<MainWindow> build_window_behind_splash(
-    SplashCard& splash, StartupClock& clock, const std::function<std::unique_ptr<MainWindow>()>& make_window);
+// `set_progress` moves the card's bar.
+std::unique_ptr<MainWindow> build_window_behind_splash(QSplashScreen& splash,
+    const std::function<void(double)>& set_progress, StartupClock& clock,
+    const std::function<std::unique_ptr<MainWindow>()>& make_window);
 
 // The interactive program after the self-test check: logs, application object, splash, window,
 // the project named on the command line, then the event loop. Returns the exit code.

@@ -1,7 +1,7 @@
-#include "app/splash_card.h"
 #include "app/startup.h"
 #include "tests/support/temp_environment.h"
 #include "ui/mainwindow.h"
+#include "ui/splash.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -70,8 +70,8 @@ TEST(Startup, OnlyAnExistingFirstArgumentIsOpened)
 
 class FakeClock : public StartupClock {
 public:
-    explicit FakeClock(const SplashCard& splash)
-        : splash_(splash)
+    explicit FakeClock(const double& progress)
+        : progress_(progress)
     {
     }
     void start() override { started_ms_ = now_ms; }
@@ -79,7 +79,7 @@ public:
     void wait_ms(qint64 ms) override
     {
         waits_ms.push_back(ms);
-        progress_while_waiting.push_back(splash_.progress_value());
+        progress_while_waiting.push_back(progress_);
         now_ms += ms;
     }
 
@@ -88,7 +88,7 @@ public:
     std::vector<double> progress_while_waiting;
 
 private:
-    const SplashCard& splash_;
+    const double& progress_;
     qint64 started_ms_ = -1;
 };
 
@@ -107,13 +107,17 @@ TEST(Startup, SplashStaysUpAtLeastItsMinimumInAll)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.build_ms);
-        SplashCard splash;
-        EXPECT_DOUBLE_EQ(splash.progress_value(), 0.35);
-        FakeClock clock(splash);
+        Splash splash;
+        double progress = 0.35;
+        const auto set_progress = [&](double value) {
+            progress = value;
+            splash.progress(value);
+        };
+        FakeClock clock(progress);
         double progress_while_building = -1;
         bool splash_visible_while_building = false;
-        auto window = build_window_behind_splash(splash, clock, [&] {
-            progress_while_building = splash.progress_value();
+        auto window = build_window_behind_splash(splash, set_progress, clock, [&] {
+            progress_while_building = progress;
             splash_visible_while_building = splash.isVisible();
             clock.now_ms += c.build_ms;
             return std::make_unique<MainWindow>();
@@ -123,7 +127,7 @@ TEST(Startup, SplashStaysUpAtLeastItsMinimumInAll)
         EXPECT_DOUBLE_EQ(progress_while_building, 0.7);
         for (double progress : clock.progress_while_waiting)
             EXPECT_DOUBLE_EQ(progress, 0.7);
-        EXPECT_DOUBLE_EQ(splash.progress_value(), 1.0);
+        EXPECT_DOUBLE_EQ(progress, 1.0);
         EXPECT_TRUE(window->isVisible());
         EXPECT_FALSE(splash.isVisible());
     }
