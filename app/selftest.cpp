@@ -2,11 +2,15 @@
 
 #include "core/barcode.h"
 #include "core/data_error.h"
+#include "core/datasource.h"
+#include "core/library.h"
+#include "core/mono.h"
 #include "platform/data_folders.h"
 #include "platform/fonts.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include <cstdio>
 #include <exception>
@@ -35,6 +39,22 @@ const std::vector<SelftestEntry>& selftest_entries()
 {
     // One line a part or library, in the order they are tried; a part joins once it exists.
     static const std::vector<SelftestEntry> entries = {
+        { QStringLiteral("core/model"),
+            [] {
+                for (const FormatRow& format : FORMATS)
+                    build(format.key);
+            } },
+        { QStringLiteral("core/printing"),
+            [] {
+                QImage blank(16, 8, QImage::Format_Grayscale8);
+                blank.fill(255);
+                to_mono_rows(blank);
+            } },
+        { QStringLiteral("core/datasource"),
+            [] {
+                table_kind(QStringLiteral("x.xlsx"));
+                display(Value(1.5));
+            } },
         { QStringLiteral("platform/fonts"), check_font_stand_ins },
     };
     return entries;
