@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
@@ -290,23 +291,32 @@ QString parse_failure_message(const nlohmann::json::exception& error)
     return QStringLiteral("קובץ הפרויקט פגום או קטוע: אינו JSON תקין");
 }
 
+Json parse_bytes(const char* begin, qsizetype size)
+{
+    // nlohmann skips a byte-order mark silently; files with one were never written by us.
+    if (size >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0)
+        throw ProjectError(QStringLiteral("קובץ הפרויקט פגום: הקובץ מתחיל בסימן BOM"));
+    try {
+        return Json::parse(begin, begin + size);
+    } catch (const nlohmann::json::exception& error) {
+        throw ProjectError(parse_failure_message(error));
+    }
+}
+
 Json parse_file(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ProjectError(QStringLiteral("לא ניתן לקרוא את הקובץ: %1\n%2").arg(path, file.errorString()));
+    // Mapping the file spares a copy of pictures that may run to megabytes.
+    if (file.size() > 0) {
+        if (const uchar* mapped = file.map(0, file.size()))
+            return parse_bytes(reinterpret_cast<const char*>(mapped), qsizetype(file.size()));
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw ProjectError(QStringLiteral("לא ניתן לקרוא את הקובץ: %1\n%2").arg(path, file.errorString()));
-    file.close();
-    // nlohmann skips a byte-order mark silently; files with one were never written by us.
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        throw ProjectError(QStringLiteral("קובץ הפרויקט פגום: הקובץ מתחיל בסימן BOM"));
-    try {
-        return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
-    } catch (const nlohmann::json::exception& error) {
-        throw ProjectError(parse_failure_message(error));
-    }
+    return parse_bytes(bytes.constData(), bytes.size());
 }
 
 } // namespace
@@ -430,7 +440,7 @@ void Project::save(const QString& target_path)
         throw ProjectError(QStringLiteral("שמירה נכשלה: בפרויקט יש מספר לא תקין"));
     }
     try {
-        write_file_atomically(target, QByteArray::fromStdString(text));
+        write_file_atomically(target, QByteArrayView(text));
     } catch (const FileWriteError& error) {
         throw ProjectError(error.message());
     }

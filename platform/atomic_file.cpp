@@ -44,7 +44,7 @@ void sync_folder(const QByteArray& folder)
 
 } // namespace
 
-void write_file_atomically(const QString& path, const QByteArray& bytes)
+void write_file_atomically(const QString& path, QByteArrayView bytes)
 {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray temporary = target + ".tmp";
@@ -52,7 +52,7 @@ void write_file_atomically(const QString& path, const QByteArray& bytes)
     if (fd < 0) fail(path, errno);
 
     int error_number = 0;
-    if (!write_all(fd, bytes.constData(), bytes.size()) || ::fsync(fd) != 0) error_number = errno;
+    if (!write_all(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) error_number = errno;
     if (::close(fd) != 0 && error_number == 0) error_number = errno;
     if (error_number == 0 && ::rename(temporary.constData(), target.constData()) != 0) error_number = errno;
     if (error_number != 0) {

@@ -3,6 +3,7 @@
 // left half written: readers see the old content or the new one.
 #include <QByteArray>
 #include <QString>
+#include <QByteArrayView>
 #include <stdexcept>
 
 namespace orvanta {
@@ -23,6 +24,7 @@ private:
 
 // Writes bytes to "<path>.tmp", flushes it to the disk, then renames it over path in one step.
 // On failure throws FileWriteError, removes the temporary file and leaves path as it was.
-void write_file_atomically(const QString& path, const QByteArray& bytes);
+// Takes a QByteArray, a std::string or a literal alike.
+void write_file_atomically(const QString& path, QByteArrayView bytes);
 
 } // namespace orvanta
