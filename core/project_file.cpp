@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
@@ -291,32 +292,111 @@ QString parse_failure_message(const nlohmann::json::exception& error)
     return QStringLiteral("קובץ הפרויקט פגום או קטוע: אינו JSON תקין");
 }
 
-Json parse_bytes(const char* begin, qsizetype size)
-{
-    // nlohmann skips a byte-order mark silently; files with one were never written by us.
-    if (size >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0)
-        throw ProjectError(QStringLiteral("קובץ הפרויקט פגום: הקובץ מתחיל בסימן BOM"));
-    try {
-        return Json::parse(begin, begin + size);
-    } catch (const nlohmann::json::exception& error) {
-        throw ProjectError(parse_failure_message(error));
+// The file read in small chunks into one reused buffer, so that a project with megabytes of
+// pictures needs no second copy of itself in memory (and no mapping that another program could
+// truncate under us).
+class FileChunks {
+public:
+    explicit FileChunks(QFile& file) : file_(file), buffer_(1 << 16) { }
+
+    // The next byte, or -1 at the end of the file or on a read error.
+    int next()
+    {
+        if (position_ == length_ && !refill()) return -1;
+        return static_cast<unsigned char>(buffer_[position_++]);
     }
+    bool starts_with(const char* prefix, size_t size)
+    {
+        while (length_ - position_ < size && !failed_ && refill_keeping()) { }
+        return length_ - position_ >= size && std::memcmp(buffer_.data() + position_, prefix, size) == 0;
+    }
+    bool failed() const { return failed_; }
+
+private:
+    bool refill()
+    {
+        position_ = length_ = 0;
+        return refill_keeping();
+    }
+    // Appends to what is left in the buffer; false at the end or on an error.
+    bool refill_keeping()
+    {
+        if (position_ > 0) {
+            std::memmove(buffer_.data(), buffer_.data() + position_, length_ - position_);
+            length_ -= position_;
+            position_ = 0;
+        }
+        const qint64 got = file_.read(buffer_.data() + length_, qint64(buffer_.size() - length_));
+        if (got < 0) failed_ = true;
+        if (got <= 0) return false;
+        length_ += size_t(got);
+        return true;
+    }
+
+    QFile& file_;
+    std::vector<char> buffer_;
+    size_t position_ = 0;
+    size_t length_ = 0;
+    bool failed_ = false;
+};
+
+// An input iterator over FileChunks for nlohmann's parser; the default one is the end.
+class ChunkIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = char;
+
+    ChunkIterator() = default;
+    explicit ChunkIterator(FileChunks& chunks) : chunks_(&chunks) { advance(); }
+
+    char operator*() const { return char(current_); }
+    ChunkIterator& operator++()
+    {
+        advance();
+        return *this;
+    }
+    ChunkIterator operator++(int)
+    {
+        ChunkIterator before = *this;
+        advance();
+        return before;
+    }
+    bool operator==(const ChunkIterator& other) const { return at_end() == other.at_end(); }
+    bool operator!=(const ChunkIterator& other) const { return !(*this == other); }
+
+private:
+    bool at_end() const { return current_ < 0; }
+    void advance() { current_ = chunks_ ? chunks_->next() : -1; }
+
+    FileChunks* chunks_ = nullptr;
+    int current_ = -1;
+};
+
+QString read_failure(const QString& path, const QFile& file)
+{
+    return QStringLiteral("לא ניתן לקרוא את הקובץ: %1\n%2").arg(path, file.errorString());
 }
 
 Json parse_file(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ProjectError(QStringLiteral("לא ניתן לקרוא את הקובץ: %1\n%2").arg(path, file.errorString()));
-    // Mapping the file spares a copy of pictures that may run to megabytes.
-    if (file.size() > 0) {
-        if (const uchar* mapped = file.map(0, file.size()))
-            return parse_bytes(reinterpret_cast<const char*>(mapped), qsizetype(file.size()));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw ProjectError(read_failure(path, file));
+    FileChunks chunks(file);
+    // nlohmann skips a byte-order mark silently; files with one were never written by us.
+    if (chunks.starts_with("\xEF\xBB\xBF", 3))
+        throw ProjectError(QStringLiteral("קובץ הפרויקט פגום: הקובץ מתחיל בסימן BOM"));
+    Json parsed;
+    try {
+        parsed = Json::parse(ChunkIterator(chunks), ChunkIterator());
+    } catch (const nlohmann::json::exception& error) {
+        if (chunks.failed()) throw ProjectError(read_failure(path, file));
+        throw ProjectError(parse_failure_message(error));
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw ProjectError(QStringLiteral("לא ניתן לקרוא את הקובץ: %1\n%2").arg(path, file.errorString()));
-    return parse_bytes(bytes.constData(), bytes.size());
+    if (chunks.failed()) throw ProjectError(read_failure(path, file));
+    return parsed;
 }
 
 } // namespace
