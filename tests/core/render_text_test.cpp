@@ -145,6 +145,30 @@ TEST(RenderText, FitModes)
     }
 }
 
+TEST(RenderText, LinesOfTheFitLoop)
+{
+    const QFontMetricsF fm = metrics_at(34);
+    struct Case {
+        QString fit, text;
+        double w;
+        QStringList lines;
+        int pixels;
+    };
+    const Case cases[] = {
+        /* 0: an empty middle line still counts as a line */ { "shrink", "A\n\nB", 300, { "A", "", "B" }, 34 },
+        /* 1: one word wider than the box shrinks, never splits */
+        { "wrap", "Supercalifragilistic", fm.horizontalAdvance("Supercalifragilistic") / 2, { "Supercalifragilistic" },
+            17 },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const TextFit fit = fit_text(Element { .type = "text", .fit = c.fit }, c.text, c.w, 200, K203);
+        EXPECT_EQ(fit.lines, c.lines) << i;
+        EXPECT_TRUE(fit.fits) << i;
+        EXPECT_NEAR(fit.font.pixelSize(), c.pixels, 1) << i;
+    }
+}
+
 TEST(RenderText, GreedyWrap)
 {
     const QFontMetricsF fm = metrics_at(20);
