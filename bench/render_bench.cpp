@@ -1,5 +1,6 @@
 // Label rendering speed: whole labels per second as printing renders them, and the designer's
 // refresh of a large label. One core, one label at a time, as the interface thread renders.
+#include "core/library.h"
 #include "core/render.h"
 
 #include "platform/fonts.h"
@@ -19,52 +20,6 @@ std::shared_ptr<Template> make_template(
     tpl->dpi = dpi;
     for (Element& el : elements)
         tpl->elements.push_back(std::make_shared<Element>(std::move(el)));
-    return tpl;
-}
-
-// The shelf-price layout: product name, large price, today's date and the barcode.
-std::shared_ptr<Template> shelf_price(int dpi)
-{
-    auto tpl = make_template(50, 30, dpi,
-        { Element { .type = "text",
-              .x = 1.5,
-              .y = 1.0,
-              .w = 47,
-              .h = 8.5,
-              .source = "field",
-              .field = "שם מוצר",
-              .size = 14,
-              .bold = true,
-              .fit = "wrap",
-              .min_size = 6 },
-            Element { .type = "text",
-                .x = 18,
-                .y = 9.5,
-                .w = 30.5,
-                .h = 9,
-                .source = "field",
-                .field = "מחיר",
-                .size = 26,
-                .bold = true,
-                .number_format = "price" },
-            Element { .type = "text",
-                .x = 1.5,
-                .y = 12.5,
-                .w = 15,
-                .h = 4,
-                .source = "mixed",
-                .text = "{{today}}",
-                .size = 6.5,
-                .align = "left",
-                .date_format = "dd/MM/yy" },
-            Element { .type = "barcode",
-                .x = 1.5,
-                .y = 19,
-                .w = 47,
-                .h = 10,
-                .source = "field",
-                .field = "ברקוד" } });
-    tpl->fit_to_safe();
     return tpl;
 }
 
@@ -168,10 +123,10 @@ Record sample_record()
     return record;
 }
 
-void render_labels(benchmark::State& state, const Template& tpl, bool printing)
+void render_labels(benchmark::State& state, const Template& tpl, const Record& record, bool printing)
 {
     install_font_substitutions();
-    Context ctx(sample_record());
+    Context ctx(record);
     for (auto _ : state) {
         ctx.warnings = std::vector<RenderWarning> {};
         benchmark::DoNotOptimize(render_template(tpl, nullptr, ctx, printing));
@@ -179,15 +134,32 @@ void render_labels(benchmark::State& state, const Template& tpl, bool printing)
     state.counters["labels/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// A built-in format printed with its own sample values.
+void render_format(benchmark::State& state, const QString& key)
+{
+    const auto [tpl, samples] = build(key);
+    tpl->dpi = int(state.range(0));
+    Record record;
+    for (const auto& [name, sample] : samples)
+        record.set(name, sample);
+    render_labels(state, *tpl, record, true);
+}
+
 void BM_RenderPrice(benchmark::State& state)
 {
-    render_labels(state, *shelf_price(int(state.range(0))), true);
+    render_format(state, "price");
 }
 BENCHMARK(BM_RenderPrice)->Arg(203)->Arg(300)->Unit(benchmark::kMicrosecond);
 
+void BM_RenderFull(benchmark::State& state)
+{
+    render_format(state, "full");
+}
+BENCHMARK(BM_RenderFull)->Arg(203)->Arg(300)->Unit(benchmark::kMicrosecond);
+
 void BM_RenderDesignerRefresh100x150(benchmark::State& state)
 {
-    render_labels(state, *large_label(int(state.range(0))), false);
+    render_labels(state, *large_label(int(state.range(0))), sample_record(), false);
 }
 BENCHMARK(BM_RenderDesignerRefresh100x150)->Arg(300)->Unit(benchmark::kMillisecond);
 

@@ -93,8 +93,7 @@ struct ElementValue {
 ElementValue element_value(const Element& el, Context& ctx)
 {
     if (el.type == QLatin1String("image") && el.source != QLatin1String("field")) return {};
-    const Resolved resolved = resolve(
-        TokenSource { el.source, el.field, el.text, ValueFormat { el.number_format, el.date_format } }, ctx);
+    const Resolved resolved = resolve(el, ctx);
     for (const QString& name : resolved.missing)
         warn(&ctx, &el, QStringLiteral("השדה \"") + name + QStringLiteral("\" לא קיים בנתונים"));
     ElementValue out { Value(resolved.text), resolved.all_empty };

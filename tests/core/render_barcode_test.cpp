@@ -2,6 +2,8 @@
 // screen only, and printed labels read back by an independent decoder (ZXing-C++).
 #include "core/render_barcode.h"
 
+#include "core/library.h"
+
 #include "barcode_raster.h"
 #include "render_fixture.h"
 
@@ -266,60 +268,23 @@ QRect area_of(const Element& el, int dpi)
 
 TEST(RenderBarcodeJudge, PricedShelfLabelScans)
 {
-    // The shelf-price format (name, large price, date, barcode on a 50 x 30 label), written out
-    // here element by element and fitted into its safe area as the format gallery does.
-    const QString code = "7290001000007";
-    ASSERT_EQ(check_digit(code.left(12)), code.right(1));
     for (int dpi : { 203, 300 }) {
-        auto tpl = label(50, 30, dpi,
-            { Element { .type = "text",
-                  .x = 1.5,
-                  .y = 1.0,
-                  .w = 47,
-                  .h = 8.5,
-                  .source = "field",
-                  .field = "שם מוצר",
-                  .size = 14,
-                  .bold = true,
-                  .fit = "wrap",
-                  .min_size = 6 },
-                Element { .type = "text",
-                    .x = 18,
-                    .y = 9.5,
-                    .w = 30.5,
-                    .h = 9,
-                    .source = "field",
-                    .field = "מחיר",
-                    .size = 26,
-                    .bold = true,
-                    .number_format = "price" },
-                Element { .type = "text",
-                    .x = 1.5,
-                    .y = 12.5,
-                    .w = 15,
-                    .h = 4,
-                    .source = "mixed",
-                    .text = "{{today}}",
-                    .size = 6.5,
-                    .align = "left",
-                    .date_format = "dd/MM/yy" },
-                Element { .type = "barcode",
-                    .x = 1.5,
-                    .y = 19,
-                    .w = 47,
-                    .h = 10,
-                    .source = "field",
-                    .field = "ברקוד" } });
-        tpl->fit_to_safe();
-        Record record;
-        record.set("שם מוצר", "חומוס ביתי");
-        record.set("מחיר", "12.9");
-        record.set("ברקוד", code);
-        Context ctx = collecting(record);
-        const QImage raster = render_template(*tpl, nullptr, ctx, true);
-        EXPECT_EQ(decoded(raster, raster.rect()), "EAN13:" + code) << dpi;
-        for (const RenderWarning& w : *ctx.warnings)
-            ADD_FAILURE() << dpi << " " << w.message.toStdString();
+        for (int rotation : { 0, 180 }) {
+            const auto [tpl, samples] = build("price");
+            tpl->dpi = dpi;
+            tpl->elements.back()->rotation = rotation;
+            Record record;
+            for (const auto& [name, sample] : samples)
+                record.set(name, sample);
+            const QString code = record.get("ברקוד").text();
+            ASSERT_EQ(check_digit(code.left(12)), code.right(1));
+            Context ctx = collecting(record);
+            const QImage raster = render_template(*tpl, nullptr, ctx, true);
+            EXPECT_EQ(decoded(raster, raster.rect()), "EAN13:" + code) << dpi << " " << rotation;
+            for (const RenderWarning& w : *ctx.warnings) {
+                ADD_FAILURE() << dpi << " " << w.message.toStdString();
+            }
+        }
     }
 }
 
