@@ -1,0 +1,29 @@
+#include "app/application.h"
+
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace orvanta {
+namespace {
+
+TEST(Application, TakesTheThemesStyleSheetAndMark)
+{
+    configure_application(*qApp);
+    EXPECT_EQ(qApp->styleSheet(), theme::QSS);
+    EXPECT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(QApplication::applicationDisplayName(), QString::fromUtf8(theme::APP_NAME));
+    const QIcon window_icon = QApplication::windowIcon();
+    EXPECT_EQ(window_icon.availableSizes().size(), 7);
+    EXPECT_EQ(window_icon.pixmap(QSize(128, 128), 2.0).toImage(), theme::logo_pixmap(128).toImage());
+
+    // The other screen tests run in this process with the plain look.
+    qApp->setStyleSheet(QString());
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    QApplication::setWindowIcon(QIcon());
+}
+
+} // namespace
+} // namespace orvanta
