@@ -29,6 +29,15 @@ void append_complemented(QByteArray& out, const QByteArray& bits)
         src, src + bits.size(), dest, [](unsigned char byte) { return static_cast<unsigned char>(~byte); });
 }
 
+// Room for every bitmap and its commands, so the job grows once.
+qsizetype job_size(const std::vector<PrintRow>& rows)
+{
+    qsizetype size = 0;
+    for (const PrintRow& row : rows)
+        size += qsizetype((row.image.width() + 7) / 8) * row.image.height() + 64;
+    return size;
+}
+
 } // namespace
 
 QByteArray tspl_media(const Template& t)
@@ -43,9 +52,9 @@ QByteArray build_tspl(const Template& t, const std::vector<PrintRow>& rows)
 {
     QByteArray job = "SIZE " + millimetres(t.liner_width()) + " mm," + millimetres(t.height) + " mm\r\n";
     job += tspl_media(t);
+    job.reserve(job.size() + job_size(rows));
     for (const PrintRow& row : rows) {
         const MonoRows mono = to_mono_rows(row.image);
-        job.reserve(job.size() + mono.bits.size() + 64);
         job += "CLS\r\n";
         job += "BITMAP 0,0," + number(mono.bytes_per_row) + "," + number(mono.dot_rows) + ",0,";
         append_complemented(job, mono.bits);

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace orvanta {
 
@@ -46,6 +48,36 @@ QImage paint_row(const Template& t, const std::vector<const QImage*>& chunk, int
     return row;
 }
 
+// The same dots as painting the image shifted onto white, without a second image: rows are
+// moved in the order that never overwrites a row still to be read.
+void shift_in_place(QImage& img, QPoint shift)
+{
+    const int width = img.width();
+    const int height = img.height();
+    auto move_row = [&](int to_y) {
+        uchar* dest = img.scanLine(to_y);
+        const int from_y = to_y - shift.y();
+        if (from_y < 0 || from_y >= height || std::abs(shift.x()) >= width) {
+            std::memset(dest, 255, size_t(width));
+            return;
+        }
+        const uchar* src = img.constScanLine(from_y);
+        if (shift.x() >= 0) {
+            std::memmove(dest + shift.x(), src, size_t(width - shift.x()));
+            std::memset(dest, 255, size_t(shift.x()));
+        } else {
+            std::memmove(dest, src - shift.x(), size_t(width + shift.x()));
+            std::memset(dest + width + shift.x(), 255, size_t(-shift.x()));
+        }
+    };
+    if (shift.y() > 0)
+        for (int y = height - 1; y >= 0; --y)
+            move_row(y);
+    else
+        for (int y = 0; y < height; ++y)
+            move_row(y);
+}
+
 } // namespace
 
 double dots_per_mm(const Template& t)
@@ -80,15 +112,20 @@ std::vector<PrintRow> compose_rows(const Template& t, const LabelBatch& labels)
     return rows;
 }
 
-QImage prepare(const QImage& img, const Template& t)
+QImage prepare(QImage img, const Template& t)
 {
-    QImage turned = t.rotate180 ? img.transformed(QTransform().rotate(180)) : img;
-    if (t.offset_x == 0 && t.offset_y == 0) return turned;
+    if (t.rotate180) img = img.transformed(QTransform().rotate(180));
+    if (t.offset_x == 0 && t.offset_y == 0) return img;
 
     const double k = dots_per_mm(t);
-    QImage shifted = white_image(turned.width(), turned.height());
+    const QPoint shift(whole_dots(t.offset_x * k), whole_dots(t.offset_y * k));
+    if (img.format() == QImage::Format_Grayscale8 && img.isDetached()) {
+        shift_in_place(img, shift);
+        return img;
+    }
+    QImage shifted = white_image(img.width(), img.height());
     QPainter painter(&shifted);
-    painter.drawImage(QPoint(whole_dots(t.offset_x * k), whole_dots(t.offset_y * k)), turned);
+    painter.drawImage(shift, img);
     painter.end();
     return shifted;
 }

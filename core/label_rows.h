@@ -33,7 +33,8 @@ double dots_per_mm(const Template& t);
 std::vector<PrintRow> compose_rows(const Template& t, const LabelBatch& labels);
 
 // The row as it is sent: turned by 180 degrees when the template asks, then shifted by its
-// offsets. With neither, the very image passed in comes back.
-QImage prepare(const QImage& img, const Template& t);
+// offsets. With neither, the very image passed in comes back. The caller's image never changes;
+// an image handed over with std::move and shared with nobody is shifted in place.
+QImage prepare(QImage img, const Template& t);
 
 } // namespace orvanta

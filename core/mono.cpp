@@ -41,7 +41,8 @@ MonoRows to_mono_rows(const QImage& img, int threshold)
     MonoRows mono;
     mono.bytes_per_row = (grey.width() + 7) / 8;
     mono.dot_rows = grey.height();
-    mono.bits = QByteArray(qsizetype(mono.bytes_per_row) * mono.dot_rows, '\0');
+    mono.bits = QByteArray(
+        qsizetype(mono.bytes_per_row) * mono.dot_rows, Qt::Uninitialized); // every byte is written
     auto* out = reinterpret_cast<unsigned char*>(mono.bits.data());
     for (int y = 0; y < mono.dot_rows; ++y)
         pack_line(grey.constScanLine(y), grey.width(), threshold, out + qsizetype(y) * mono.bytes_per_row);

@@ -62,26 +62,25 @@ PrintResult print_labels(const Template& t, const LabelBatch& labels, const QStr
     const QString printer_name = chosen_printer(t, printer);
     check_width(t);
     const QString path = mode.isEmpty() ? effective_mode(t) : mode;
-    const std::vector<PrintRow> rows = compose_rows(t, labels);
-    send_rows(t, rows, printer_name, path);
+    std::vector<PrintRow> rows = compose_rows(t, labels);
+    const qint64 rows_printed = row_count(rows);
+    send_rows(t, std::move(rows), printer_name, path);
     stats::try_add(double(label_count(labels)), source);
-    return PrintResult { path, row_count(rows) };
+    return PrintResult { path, rows_printed };
 }
 
-void send_rows(
-    const Template& t, const std::vector<PrintRow>& rows, const QString& printer, const QString& mode)
+void send_rows(const Template& t, std::vector<PrintRow> rows, const QString& printer, const QString& mode)
 {
-    std::vector<PrintRow> prepared;
-    prepared.reserve(rows.size());
-    for (const PrintRow& row : rows)
-        prepared.push_back(PrintRow { prepare(row.image, t), row.copies });
+    // A list handed over whole lets every row be turned and shifted without a second copy.
+    for (PrintRow& row : rows)
+        row.image = prepare(std::move(row.image), t);
 
     if (mode == u"driver")
-        print_driver(printer, t, prepared);
+        print_driver(printer, t, rows);
     else if (mode == u"tspl")
-        send_raw(printer, build_tspl(t, prepared));
+        send_raw(printer, build_tspl(t, rows));
     else if (mode == u"zpl")
-        send_raw(printer, build_zpl(t, prepared));
+        send_raw(printer, build_zpl(t, rows));
     else
         throw PrintError(QStringLiteral("מסלול לא מוכר: ") + mode);
 }

@@ -56,8 +56,8 @@ PrintResult print_labels(const Template& t, const LabelBatch& labels, const QStr
     const QString& mode = QString(), const QString& source = QStringLiteral("desktop"));
 
 // Prepares every row for output and sends them through the path ("driver", "tspl" or "zpl").
-void send_rows(
-    const Template& t, const std::vector<PrintRow>& rows, const QString& printer, const QString& mode);
+// A list passed as it is stays unchanged; one handed over with std::move is prepared in place.
+void send_rows(const Template& t, std::vector<PrintRow> rows, const QString& printer, const QString& mode);
 
 // The template's mode, or for "auto" the path its printer's name suggests.
 QString effective_mode(const Template& t);

@@ -186,6 +186,9 @@ TEST(LabelRows, PrepareTurnsThenShifts)
             EXPECT_EQ(black, 0) << "case " << i;
         }
         EXPECT_EQ(out.pixelColor(c.grey).red(), 80) << "case " << i;
+        // A row handed over whole is shifted in place, to the very same dots.
+        QImage owned = row.copy();
+        EXPECT_EQ(prepare(std::move(owned), t), out) << "case " << i;
     }
 }
 

@@ -184,6 +184,22 @@ TEST_F(PrintingTest, RawPathSendsTheBuiltJobAndCountsLabels)
     EXPECT_EQ(counted()["by_source"]["phone"], 7);
 }
 
+TEST_F(PrintingTest, SendRowsLeavesTheCallersRowsAlone)
+{
+    Template t;
+    t.rotate180 = true;
+    t.offset_y = 2.0;
+    QImage marked = label(255);
+    marked.setPixelColor(0, 0, Qt::black);
+    const std::vector<PrintRow> rows = compose_rows(t, { { marked, 1 } });
+    const QImage before = rows[0].image.copy();
+    send_rows(t, rows, QStringLiteral("Counter"), QStringLiteral("tspl"));
+    EXPECT_EQ(rows[0].image, before);
+    std::vector<PrintRow> expected = rows;
+    expected[0].image = prepare(rows[0].image, t);
+    EXPECT_EQ(spooled->written, build_tspl(t, expected));
+}
+
 TEST_F(PrintingTest, EmptyBatchStillCallsThePathButCountsNothing)
 {
     Template t;
