@@ -169,7 +169,14 @@ TEST(ProjectFile, ReadingRulesForMissingAndExtraKeys)
         /* 6 a whole float in an integer field */
         { R"({"format": "tarvel-mirelune", "templates": [{"dpi": 300.0, "columns": 2}]})",
             [](const Project& p) { EXPECT_EQ(p.templates[0]->dpi, 300); } },
-        /* 7 a later duplicate key wins */
+        /* 7 a picture that is not Base64 does not cost the rest of the project; it fails when drawn */
+        { R"({"format": "tarvel-mirelune", "assets": {"k": {"name": "a.png", "data": "abc"}}, "templates": [{}]})",
+            [](const Project& p) {
+                EXPECT_EQ(p.templates.size(), 1u);
+                EXPECT_EQ(p.asset("k")->name(), "a.png");
+                EXPECT_THROW(p.asset_bytes("k"), ProjectError);
+            } },
+        /* 8 a later duplicate key wins */
         { R"({"format": "tarvel-mirelune", "name": "a", "name": "b"})",
             [](const Project& p) { EXPECT_EQ(p.name, "b"); } },
     };
@@ -234,6 +241,7 @@ TEST(ProjectFile, DamagedFilesAreRefusedWithAHebrewMessage)
         /* 26 null assets */ { with(R"("assets": null)"), damaged },
         /* 27 elements object */ { with(R"("templates": [{"elements": {}}])"), damaged },
         /* 28 integer too large to keep */ { with(R"("templates": [{"width": 18446744073709551615}])"), damaged },
+        /* 29 deep nesting */ { with(("\"templates\": [" + std::string(100000, '[') + std::string(100001, ']')).c_str()), damaged },
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.tvlx"));
