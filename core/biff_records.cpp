@@ -8,43 +8,58 @@
 
 namespace orvanta {
 
+namespace {
+constexpr std::int64_t BLOCK_BYTES = 256 * 1024;
+}
+
 BiffStream::BiffStream(GsfInput* stream)
     : stream_(stream)
     , size_(gsf_input_size(stream))
 {
 }
 
+bool BiffStream::fill(std::size_t count)
+{
+    if (position_ + std::int64_t(count) > size_) return false;
+    const auto offset_in_buffer = std::size_t(position_ - buffer_start_);
+    if (position_ >= buffer_start_ && offset_in_buffer + count <= buffer_.size()) return true;
+    // Refill from the record's start: one block holds many records, a record at most 64 KiB.
+    const std::size_t wanted = std::size_t(std::min<std::int64_t>(size_ - position_, std::max<std::int64_t>(BLOCK_BYTES, count)));
+    buffer_.resize(wanted);
+    if (gsf_input_seek(stream_, position_, G_SEEK_SET) || !gsf_input_read(stream_, wanted, buffer_.data()))
+        throw ReaderError("the workbook stream cannot be read at offset " + std::to_string(position_));
+    buffer_start_ = position_;
+    return true;
+}
+
 bool BiffStream::next(BiffRecord& record)
 {
-    const std::int64_t offset = gsf_input_tell(stream_);
-    if (offset + 4 > size_) return false;
-    const guint8* header = gsf_input_read(stream_, 4, nullptr);
-    if (!header) throw ReaderError("the workbook stream cannot be read at offset " + std::to_string(offset));
+    if (!fill(4)) return false;
+    const std::uint8_t* header = buffer_.data() + (position_ - buffer_start_);
     record.id = std::uint16_t(header[0] | header[1] << 8);
     const std::size_t length = std::size_t(header[2] | header[3] << 8);
-    record.offset = offset;
-    if (offset + 4 + std::int64_t(length) > size_)
-        throw ReaderError("record " + std::to_string(record.id) + " at offset " + std::to_string(offset)
+    record.offset = position_;
+    if (!fill(4 + length))
+        throw ReaderError("record " + std::to_string(record.id) + " at offset " + std::to_string(position_)
             + " runs past the end of the workbook stream");
-    record.body.resize(length);
-    if (length > 0 && !gsf_input_read(stream_, length, record.body.data()))
-        throw ReaderError("the workbook stream cannot be read at offset " + std::to_string(offset));
+    const std::uint8_t* body = buffer_.data() + (position_ - buffer_start_) + 4;
+    record.body.assign(body, body + length);
+    position_ += std::int64_t(4 + length);
     return true;
 }
 
 std::uint16_t BiffStream::peek_id()
 {
-    const std::int64_t offset = gsf_input_tell(stream_);
-    if (offset + 4 > size_) return 0;
-    const guint8* header = gsf_input_read(stream_, 2, nullptr);
-    gsf_input_seek(stream_, offset, G_SEEK_SET);
-    return header ? std::uint16_t(header[0] | header[1] << 8) : 0;
+    if (!fill(2)) return 0;
+    const std::uint8_t* header = buffer_.data() + (position_ - buffer_start_);
+    return std::uint16_t(header[0] | header[1] << 8);
 }
 
 void BiffStream::seek(std::int64_t offset)
 {
-    if (offset < 0 || offset >= size_ || gsf_input_seek(stream_, offset, G_SEEK_SET))
+    if (offset < 0 || offset >= size_)
         throw ReaderError("a sheet starts outside the workbook stream (offset " + std::to_string(offset) + ")");
+    position_ = offset;
 }
 
 BiffReader::BiffReader(std::vector<std::span<const std::uint8_t>> segments)

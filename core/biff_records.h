@@ -41,8 +41,8 @@ struct BiffRecord {
     std::vector<std::uint8_t> body;
 };
 
-// Reads records one after another from the workbook stream (the stream is read in chunks, so the
-// globals can be read without the sheets).
+// Reads records one after another from the workbook stream. The stream is read in blocks, so the
+// globals can be read without the sheets.
 class BiffStream {
 public:
     explicit BiffStream(GsfInput* stream);
@@ -55,8 +55,13 @@ public:
     void seek(std::int64_t offset);
 
 private:
+    // Makes `count` bytes from `position_` on available in the buffer; false past the stream end.
+    bool fill(std::size_t count);
     GsfInput* stream_;
     std::int64_t size_;
+    std::int64_t position_ = 0;      // stream offset of the next record
+    std::int64_t buffer_start_ = 0;  // stream offset of buffer_[0]
+    std::vector<std::uint8_t> buffer_;
 };
 
 // Reads values from a record and the CONTINUE records after it as one run of bytes, except that a

@@ -312,6 +312,7 @@ private:
         if (!value.is_text() || !value.text().isEmpty()) width_ = std::max(width_, column + 1);
         if (row >= table_.size()) table_.resize(row + 1);
         TableRow& cells = table_[row];
+        if (cells.capacity() < width_) cells.reserve(width_); // rows are built without regrowing
         if (column >= cells.size()) cells.resize(column + 1);
         cells[column] = std::move(value);
     }

@@ -5,6 +5,8 @@
 #include "core/xlsx_sheet.h"
 #include "core/xlsx_workbook.h"
 
+#include <future>
+
 namespace orvanta {
 
 namespace {
@@ -33,11 +35,16 @@ Table read_xlsx(const QString& path, const QString& sheet_name, long max_rows)
     XlsxSheetStyle style;
     style.date1904 = workbook.date1904;
     if (!workbook.styles_part.empty()) style.format_kinds = read_xlsx_styles(archive, workbook.styles_part);
-    std::vector<QString> shared_strings;
+    // The shared strings are read on a second thread, from a second handle on the file (an archive
+    // handle serves one thread), while the sheet streams on this one; cells wait with the index.
+    std::future<std::vector<QString>> shared_strings;
     if (!workbook.shared_strings_part.empty())
-        shared_strings = read_xlsx_shared_strings(archive, workbook.shared_strings_part);
+        shared_strings = std::async(std::launch::async, [&path, part = workbook.shared_strings_part] {
+            const XlsxArchive own_archive(path);
+            return read_xlsx_shared_strings(own_archive, part);
+        });
     XlsxSheetRows rows = read_xlsx_sheet_rows(archive, sheet.part, style, max_rows);
-    return finish_xlsx_table(std::move(rows), shared_strings);
+    return finish_xlsx_table(std::move(rows), shared_strings.valid() ? shared_strings.get() : std::vector<QString>());
 }
 
 QStringList list_xlsx_sheets(const QString& path)

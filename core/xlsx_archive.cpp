@@ -4,6 +4,11 @@
 
 #include <QFile>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,6 +20,57 @@ namespace orvanta {
 namespace {
 
 constexpr std::size_t CHUNK_BYTES = 256 * 1024;
+constexpr std::size_t CHUNKS_AHEAD = 4;
+
+// Chunks handed from the inflating thread to the parsing one.
+struct ChunkPipe {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<char>> chunks;
+    bool finished = false;
+    bool cancelled = false;
+    std::exception_ptr error;
+
+    bool push(const char* data, std::size_t size)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return chunks.size() < CHUNKS_AHEAD || cancelled; });
+        if (cancelled) return false;
+        chunks.emplace_back(data, data + size);
+        changed.notify_all();
+        return true;
+    }
+
+    void finish(std::exception_ptr failure)
+    {
+        std::lock_guard lock(mutex);
+        error = failure;
+        finished = true;
+        changed.notify_all();
+    }
+
+    // The next chunk; false once the inflater has finished (rethrowing its error).
+    bool pop(std::vector<char>& chunk)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return !chunks.empty() || finished; });
+        if (chunks.empty()) {
+            if (error) std::rethrow_exception(error);
+            return false;
+        }
+        chunk = std::move(chunks.front());
+        chunks.pop_front();
+        changed.notify_all();
+        return true;
+    }
+
+    void cancel()
+    {
+        std::lock_guard lock(mutex);
+        cancelled = true;
+        changed.notify_all();
+    }
+};
 
 std::string zip_error_text(zip_error_t* error)
 {
@@ -93,6 +149,32 @@ void XlsxArchive::stream_part(const std::string& name, std::uint64_t max_bytes, 
             throw ReaderError(name + " expands past " + std::to_string(max_bytes >> 20) + " MiB");
         if (!consume(buffer.data(), std::size_t(got))) return;
     }
+}
+
+void XlsxArchive::stream_part_ahead(const std::string& name, std::uint64_t max_bytes, const Consumer& consume) const
+{
+    ChunkPipe pipe;
+    std::thread inflater([&] {
+        try {
+            stream_part(name, max_bytes, [&](const char* data, std::size_t size) { return pipe.push(data, size); });
+            pipe.finish(nullptr);
+        } catch (...) {
+            pipe.finish(std::current_exception());
+        }
+    });
+    // The inflater must be stopped and joined on every way out, an exception included.
+    struct Join {
+        ChunkPipe& pipe;
+        std::thread& thread;
+        ~Join()
+        {
+            pipe.cancel();
+            thread.join();
+        }
+    } join { pipe, inflater };
+    std::vector<char> chunk;
+    while (pipe.pop(chunk))
+        if (!consume(chunk.data(), chunk.size())) return;
 }
 
 } // namespace orvanta

@@ -28,6 +28,11 @@ public:
     using Consumer = std::function<bool(const char* data, std::size_t size)>;
     void stream_part(const std::string& name, std::uint64_t max_bytes, const Consumer& consume) const;
 
+    // The same, with the inflating done on a second thread ahead of `consume`, so that inflating
+    // and parsing overlap. At most a few chunks wait in between, so memory stays small. The
+    // archive must not be used otherwise until this returns.
+    void stream_part_ahead(const std::string& name, std::uint64_t max_bytes, const Consumer& consume) const;
+
 private:
     std::int64_t locate(const std::string& name) const;
     zip* archive_ = nullptr;

@@ -159,6 +159,7 @@ private:
         while (long(out_.rows.size()) + 1 < number && !done_) append_row({}, false);
         row_number_ = number;
         row_.clear();
+        row_.reserve(row_capacity_);
         row_has_shared_ = false;
         last_column_ = -1;
     }
@@ -168,6 +169,7 @@ private:
         bool empty = !row_has_shared_;
         for (const auto& value : row_)
             if (!is_empty_cell(value)) empty = false;
+        row_capacity_ = std::max(row_capacity_, row_.size());
         append_row(std::move(row_), empty);
         row_ = TableRow();
     }
@@ -264,6 +266,7 @@ private:
     int empty_run_ = 0;
 
     TableRow row_;
+    std::size_t row_capacity_ = 0; // widest row so far: rows are built without regrowing
     long row_number_ = 0;
     bool row_has_shared_ = false;
     long last_column_ = -1;
@@ -288,7 +291,7 @@ XlsxSheetRows read_xlsx_sheet_rows(const XlsxArchive& archive, const std::string
     SaxParser parser(handler);
     handler.set_parser(&parser);
     bool running = true;
-    archive.stream_part(part, MAX_SHEET_BYTES, [&](const char* data, std::size_t size) {
+    archive.stream_part_ahead(part, MAX_SHEET_BYTES, [&](const char* data, std::size_t size) {
         running = parser.feed(data, size, false, part);
         return running;
     });

@@ -171,9 +171,15 @@ public:
         : out_(out)
     {
     }
-    void start(std::string_view name, const char**) override
+    void start(std::string_view name, const char** attributes) override
     {
-        if (name == "si") {
+        if (name == "sst") {
+            // The declared count only sizes the list; it is never trusted beyond the limit.
+            const char* count = attribute(attributes, "uniqueCount");
+            std::size_t declared = 0;
+            if (count) std::from_chars(count, count + std::strlen(count), declared);
+            out_.reserve(std::min(declared, MAX_SHARED_STRINGS));
+        } else if (name == "si") {
             in_item_ = true;
             buffer_.clear();
         } else if (name == "rPh") {
