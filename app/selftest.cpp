@@ -5,6 +5,8 @@
 #include "core/datasource.h"
 #include "core/library.h"
 #include "core/mono.h"
+#include "core/reader_xls.h"
+#include "core/reader_xlsx.h"
 #include "platform/data_folders.h"
 #include "platform/fonts.h"
 
@@ -56,6 +58,8 @@ const std::vector<SelftestEntry>& selftest_entries()
                 display(Value(1.5));
             } },
         { QStringLiteral("platform/fonts"), check_font_stand_ins },
+        { QStringLiteral("xlsx reader (libzip, expat)"), check_xlsx_reader },
+        { QStringLiteral("xls reader (libgsf)"), check_xls_reader },
     };
     return entries;
 }

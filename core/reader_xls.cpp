@@ -13,6 +13,7 @@
 #include <cstring>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-utils.h>
 #include <memory>
@@ -104,6 +105,13 @@ FILE* open_file(const QString& path)
     throw ReaderError(std::strerror(code));
 }
 
+// The library sets itself up once, on the first workbook read, not at program start.
+void start_gsf()
+{
+    static std::once_flag ready;
+    std::call_once(ready, gsf_init);
+}
+
 // The compound document and its workbook stream ("Workbook" in BIFF8, "Book" in BIFF5).
 struct XlsFile {
     GsfPointer<GsfInfile> document;
@@ -112,8 +120,7 @@ struct XlsFile {
 
 XlsFile open_xls(const QString& path)
 {
-    static std::once_flag gsf_ready;
-    std::call_once(gsf_ready, gsf_init);
+    start_gsf();
     FILE* file = open_file(path);
     GsfPointer<GsfInput> input(gsf_input_stdio_new_FILE(QFile::encodeName(path).constData(), file, FALSE));
     if (!input) {
@@ -413,6 +420,19 @@ Table read_xls(const QString& path, const QString& sheet_name, long max_rows)
     for (const auto& entry : globals.sheets)
         if (entry.name == sheet_name) sheet = &entry;
     return SheetReader(globals, max_rows).read(stream, sheet->offset);
+}
+
+void check_xls_reader()
+{
+    start_gsf();
+    // A block of zeros is no compound document and must be refused as such.
+    static const guint8 zeros[512] = {};
+    GsfPointer<GsfInput> input(gsf_input_memory_new(zeros, sizeof zeros, FALSE));
+    if (!input) throw std::runtime_error("libgsf cannot open memory");
+    GError* error = nullptr;
+    GsfPointer<GsfInfile> document(gsf_infile_msole_new(input.get(), &error));
+    if (error) g_error_free(error);
+    if (document || !error) throw std::runtime_error("libgsf does not recognise compound documents");
 }
 
 QStringList list_xls_sheets(const QString& path)

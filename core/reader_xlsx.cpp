@@ -5,7 +5,10 @@
 #include "core/xlsx_sheet.h"
 #include "core/xlsx_workbook.h"
 
+#include "core/xml_stream.h"
+
 #include <future>
+#include <zip.h>
 
 namespace orvanta {
 
@@ -45,6 +48,34 @@ Table read_xlsx(const QString& path, const QString& sheet_name, long max_rows)
         });
     XlsxSheetRows rows = read_xlsx_sheet_rows(archive, sheet.part, style, max_rows);
     return finish_xlsx_table(std::move(rows), shared_strings.valid() ? shared_strings.get() : std::vector<QString>());
+}
+
+void check_xlsx_reader()
+{
+    struct Probe : SaxHandler {
+        bool seen = false;
+        void start(std::string_view name, const char** attributes) override
+        {
+            seen = name == "sheet" && attribute(attributes, "id") != nullptr;
+        }
+        void end(std::string_view) override { }
+        void text(const char*, int) override { }
+    } probe;
+    SaxParser parser(probe);
+    const char document[] = "<x:sheet xmlns:x='urn:probe' r:id='rId1' xmlns:r='urn:r'/>";
+    parser.feed(document, sizeof document - 1, true, "probe");
+    if (!probe.seen) throw std::runtime_error("expat does not report elements");
+    // Bytes that are no archive must be refused as such.
+    zip_error_t error;
+    zip_error_init(&error);
+    static const char not_a_zip[] = "name,price\n";
+    zip_source_t* source = zip_source_buffer_create(not_a_zip, sizeof not_a_zip - 1, 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    const int code = zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    if (archive) zip_discard(archive);
+    else if (source) zip_source_free(source);
+    if (archive || code != ZIP_ER_NOZIP) throw std::runtime_error("libzip does not recognise archives");
 }
 
 QStringList list_xlsx_sheets(const QString& path)

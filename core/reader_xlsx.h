@@ -15,4 +15,8 @@ Table read_xlsx(const QString& path, const QString& sheet, long max_rows);
 // The names of the workbook's sheets in workbook order.
 QStringList list_xlsx_sheets(const QString& path);
 
+// Brings the archive and XML libraries into use as a first read does; throws std::runtime_error
+// when they do not work on this installation.
+void check_xlsx_reader();
+
 } // namespace orvanta
