@@ -276,6 +276,14 @@ TEST(Startup, ProgramAppendsStartLinesToCrashLog)
         << crash_log.data();
 }
 
+TEST(Startup, ProgramStartsWhenCrashLogCannotBeOpened)
+{
+    ProgramRun program;
+    ASSERT_TRUE(QDir().mkpath(program.log("crash.log"))); // a folder where the file should be
+    EXPECT_TRUE(program.run_interactive(
+        {}, [] { return true; }, 2500));
+}
+
 TEST(Startup, ProgramWithoutStandardStreamsWritesStderrLog)
 {
     ProgramRun program;
