@@ -35,8 +35,9 @@ public:
     Value(double number) : data_(number) { }
     Value(bool flag) : data_(flag) { }
     Value(const QDate& date) : data_(date) { }
-    // A calendar date with a time of day and no time zone; kept in UTC so no clock change moves it.
-    Value(const QDateTime& date_time) : data_(date_time.toTimeSpec(Qt::UTC)) { }
+    // A calendar date with a time of day and no time zone: the wall-clock date and time are kept as
+    // given (held in UTC so no clock change moves them), never shifted by the zone's offset.
+    Value(const QDateTime& date_time) : data_(QDateTime(date_time.date(), date_time.time(), Qt::UTC)) { }
     Value(const QTime& time) : data_(time) { }
     Value(const Duration& duration) : data_(duration) { }
     Value(const CellError& error) : data_(error) { }

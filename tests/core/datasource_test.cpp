@@ -201,6 +201,8 @@ TEST(Datasource, Display)
         /*26*/ { Duration { 2 * 86400 + 0.5 }, "2 days, 0:00:00.500000" },
         /*27*/ { Duration { -1 }, "-1 day, 23:59:59" },
         /*28*/ { CellError { "#N/A" }, "#N/A" },
+        // a date-time shows its own wall-clock time whatever zone it was made in
+        /*29*/ { QDateTime(QDate(2025, 3, 5), QTime(14, 7), Qt::OffsetFromUTC, 7200), "05/03/2025 14:07" },
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(display(cases[i].value), QString::fromUtf8(cases[i].text)) << "case " << i;

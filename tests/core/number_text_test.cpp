@@ -88,3 +88,47 @@ TEST(UnicodeText, TrimAndCount)
     EXPECT_EQ(code_point_length(QString::fromUtf8("שלום😀")), 5);
     EXPECT_EQ(first_code_points(QString::fromUtf8("😀😀😀"), 2), QString::fromUtf8("😀😀"));
 }
+
+TEST(NumberText, ParseDoubleReadsDecimalTextsOnly)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        /*0*/ { "12.5", true, 12.5 },
+        /*1*/ { "+3", true, 3 },
+        /*2*/ { "-.5", true, -0.5 },
+        /*3*/ { "5.", true, 5 },
+        /*4*/ { "1E3", true, 1000 },
+        // beyond the range of a double: an infinity or a zero of the text's sign
+        /*5*/ { "1e400", true, inf },
+        /*6*/ { "-1e400", true, -inf },
+        /*7*/ { "123456789e999999999999999999", true, inf },
+        /*8*/ { "1e-400", true, 0 },
+        /*9*/ { "0.000001e-999", true, 0 },
+        /*10*/ { "Infinity", true, inf },
+        /*11*/ { "-INF", true, -inf },
+        /*12*/ { "", false, 0 },
+        /*13*/ { "+", false, 0 },
+        /*14*/ { "+-1", false, 0 },
+        /*15*/ { "nan(0x1)", false, 0 },
+        /*16*/ { "0x10", false, 0 },
+        /*17*/ { " 1", false, 0 },
+        /*18*/ { "1e", false, 0 },
+        /*19*/ { "infinit", false, 0 },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        double value = 0;
+        EXPECT_EQ(parse_double(cases[i].text, value), cases[i].ok) << "case " << i;
+        if (cases[i].ok) {
+            EXPECT_EQ(value, cases[i].value) << "case " << i;
+        }
+    }
+    double value = 0;
+    ASSERT_TRUE(parse_double("-1e-400", value));
+    EXPECT_TRUE(std::signbit(value));
+    ASSERT_TRUE(parse_double("nan", value));
+    EXPECT_TRUE(std::isnan(value));
+}
