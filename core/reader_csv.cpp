@@ -4,6 +4,7 @@
 #include "core/unicode_text.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -436,11 +437,8 @@ QByteArray read_file_bytes(const QString& path)
     }
     QByteArray bytes;
     // Reserving the size up front keeps a large file from being copied on every chunk.
-    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
-        const long size = std::ftell(file.get());
-        if (size > 0) bytes.reserve(qsizetype(size) + 1);
-        std::rewind(file.get());
-    }
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > 0) bytes.reserve(qsizetype(info.size()) + 1);
     constexpr size_t kChunk = size_t(1) << 20;
     for (;;) {
         const qsizetype used = bytes.size();
