@@ -1,6 +1,5 @@
 #include "app/error_log.h"
 
-#include "core/data_error.h"
 #include "platform/crash_dump.h"
 #include "platform/data_folders.h"
 #include "ui/prompts.h"
@@ -16,10 +15,7 @@
 #include <QThread>
 
 #include <cstdlib>
-#include <cxxabi.h>
 #include <exception>
-#include <memory>
-#include <typeinfo>
 
 namespace orvanta {
 
@@ -42,14 +38,6 @@ QString& log_folder_setting()
 // Touched only on the interface thread: it keeps a second box from opening inside the nested
 // event loop of the first.
 bool box_busy = false;
-
-QString demangled(const char* name)
-{
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> plain(
-        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
-    return QString::fromUtf8(status == 0 && plain ? plain.get() : name);
-}
 
 QString format_report(const ErrorReport& report)
 {
@@ -111,10 +99,13 @@ QString log_time_stamp()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-void set_error_log_folder(const QString& log_folder)
+void install_error_hook(const QString& log_folder)
 {
-    QMutexLocker lock(&log_mutex());
-    log_folder_setting() = log_folder;
+    {
+        QMutexLocker lock(&log_mutex());
+        log_folder_setting() = log_folder;
+    }
+    set_error_hook(hook);
 }
 
 QString error_log_path()
@@ -125,7 +116,7 @@ QString error_log_path()
 
 void install_crash_logging(const QString& log_folder)
 {
-    set_error_log_folder(log_folder);
+    install_error_hook(log_folder);
     const QString start_line = QStringLiteral("\n=== start ") + log_time_stamp() + QStringLiteral(" ===\n");
     install_crash_dump(file_in(log_folder, "crash.log"), start_line.toUtf8());
     if (!has_standard_stream(2)) redirect_standard_error(file_in(log_folder, "stderr.log"));
@@ -154,33 +145,6 @@ void hook(const ErrorReport& report) noexcept
         }
     } catch (...) {
         // The hook has nowhere left to report its own failure.
-    }
-}
-
-ErrorReport describe_current_exception(const QString& where)
-{
-    ErrorReport report;
-    const std::type_info* type = abi::__cxa_current_exception_type();
-    report.kind = type ? demangled(type->name()) : QStringLiteral("unknown exception");
-    try {
-        throw;
-    } catch (const DataError& error) {
-        report.message = error.message();
-    } catch (const std::exception& error) {
-        report.message = QString::fromUtf8(error.what());
-    } catch (...) {
-    }
-    report.where = where;
-    return report;
-}
-
-void report_current_exception(const QString& where) noexcept
-{
-    try {
-        // Skip this function and the catch block's frame; the rest shows who was running.
-        hook(describe_current_exception(
-            where + QStringLiteral("\nCall stack where it was caught:\n") + current_call_stack(1)));
-    } catch (...) {
     }
 }
 

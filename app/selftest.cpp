@@ -1,7 +1,6 @@
 #include "app/selftest.h"
 
 #include "core/barcode.h"
-#include "core/data_error.h"
 #include "core/datasource.h"
 #include "core/library.h"
 #include "core/mono.h"
@@ -26,9 +25,8 @@ QString error_text()
 {
     try {
         throw;
-    } catch (const DataError& error) {
-        return error.message();
     } catch (const std::exception& error) {
+        // The program's own errors carry their Hebrew text as UTF-8.
         return QString::fromUtf8(error.what());
     } catch (...) {
         return QStringLiteral("unknown error");

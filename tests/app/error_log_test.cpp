@@ -26,7 +26,7 @@ class ErrorLogFixture : public ::testing::Test {
 protected:
     ErrorLogFixture()
     {
-        set_error_log_folder(home.path());
+        install_error_hook(home.path());
         previous_handler = prompts::set_warning_handler([this](const prompts::Warning& box) {
             boxes.push_back(box);
             box_threads.push_back(QThread::currentThread());
@@ -36,7 +36,8 @@ protected:
     ~ErrorLogFixture() override
     {
         prompts::set_warning_handler(previous_handler);
-        set_error_log_folder(QString());
+        install_error_hook(QString());
+        set_error_hook(nullptr);
     }
 
     QString errors_log() const

@@ -10,13 +10,8 @@
 namespace orvanta {
 namespace {
 
+using testing::read_all;
 using testing::TempHome;
-
-QByteArray read_all(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void passes() { }
 void fails_with(const char* text)

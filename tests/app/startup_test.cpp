@@ -20,6 +20,7 @@
 namespace orvanta {
 namespace {
 
+using testing::read_all;
 using testing::ScopedEnv;
 using testing::TempHome;
 
@@ -203,12 +204,6 @@ struct ProgramRun {
         return running;
     }
 };
-
-QByteArray read_all(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TEST(Startup, ProgramSelftestExitCodes)
 {

@@ -1,4 +1,5 @@
 #include "platform/crash_dump.h"
+#include "tests/support/temp_environment.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,11 +14,7 @@
 namespace orvanta {
 namespace {
 
-QByteArray read_all(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testing::read_all;
 
 // Runs in the death test's child: a second thread is parked so that the dump must reach it too.
 [[noreturn]] void crash_with_a_second_thread(const QString& log, int signal)

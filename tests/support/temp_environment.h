@@ -37,6 +37,13 @@ private:
     std::optional<QByteArray> old_;
 };
 
+// The whole content of a file; empty when it cannot be read.
+inline QByteArray read_all(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // A temporary home folder with ProgramData unset.
 class TempHome {
 public:
