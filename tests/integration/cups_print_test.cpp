@@ -22,6 +22,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#ifdef ORVANTA_WITH_UI
+#include "ui/driver_printer.h"
+
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#endif
+
 using namespace orvanta;
 
 namespace {
@@ -254,3 +261,34 @@ TEST_F(CupsPrint, UnknownQueueIsNamedInTheError)
     EXPECT_EQ(message, QStringLiteral("המדפסת 'NO_SUCH_QUEUE' לא נמצאה"));
     EXPECT_FALSE(QFile::exists(QDir(home_.file(".tarvel-mirelune")).filePath("stats.json")));
 }
+
+#ifdef ORVANTA_WITH_UI
+TEST_F(CupsPrint, PrinterListMatchesQtPrintSupport)
+{
+    const PrinterList printers = list_printers();
+    EXPECT_EQ(printers.names, QPrinterInfo::availablePrinterNames());
+    EXPECT_EQ(printers.default_name, QPrinterInfo::defaultPrinterName());
+}
+
+TEST_F(CupsPrint, DriverPathPrintsOnePagePerCopyAtTheLabelSize)
+{
+    const DriverPrinterFactory previous = replace_driver_printer_factory(&make_qt_driver_printer);
+    Template t = two_column_stock(QStringLiteral("driver"));
+    const PrintResult result = print_labels(t, batch_for(t));
+    replace_driver_printer_factory(previous);
+    EXPECT_EQ(result.rows, 2);
+
+    // The driver makes a PDF of the pages; a raw queue hands it to the printer unchanged.
+    const QByteArray received = listener_->next_job();
+    ASSERT_TRUE(received.startsWith("%PDF")) << received.left(40).toStdString();
+    // Two row prints of 103 × 30 mm: 291.97 × 85.04 points.
+    static const QRegularExpression media_box(
+        QStringLiteral("/MediaBox \\[0 0 (\\d+)[.\\d]* (\\d+)[.\\d]*\\]"));
+    QStringList boxes;
+    for (auto it = media_box.globalMatch(QString::fromLatin1(received)); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        boxes << match.captured(1) + u'x' + match.captured(2);
+    }
+    EXPECT_EQ(boxes, QStringList({ "292x85", "292x85" }));
+}
+#endif
