@@ -1,27 +1,19 @@
 #include "core/job_tspl.h"
 
+#include "tests/support/rasters.h"
 #include <QColor>
+
 #include <gtest/gtest.h>
 #include <vector>
 
 using namespace orvanta;
-
-namespace {
-
-QImage white_row(int width, int height)
-{
-    QImage img(width, height, QImage::Format_Grayscale8);
-    img.fill(Qt::white);
-    return img;
-}
-
-} // namespace
+using orvanta::testing::white_raster;
 
 TEST(JobTspl, FiftyByThirtyGapTwoCopies)
 {
     // 50 × 30 mm, one column, 203 dpi, gap 3 mm: a 400 × 240 row printed twice.
     Template t;
-    QImage label = white_row(400, 240);
+    QImage label = white_raster(400, 240);
     label.setPixelColor(0, 0, Qt::black); // leftmost dot of the first byte
     label.setPixelColor(399, 239, Qt::black); // rightmost dot of the last byte
     const std::vector<PrintRow> rows = compose_rows(t, { { label, 2 } });
@@ -71,9 +63,10 @@ TEST(JobTspl, EveryRowGetsItsOwnBitmapAndCopies)
 {
     Template t; // SIZE comes from the template alone, whatever the rows hold
     t.media = QStringLiteral("printer");
-    QImage narrow = white_row(9, 2);
+    QImage narrow = white_raster(9, 2);
     narrow.setPixelColor(8, 1, Qt::black); // the ninth dot: high bit of the second byte
-    const std::vector<PrintRow> rows = { { white_row(9, 2), 0 }, { narrow, -4 }, { white_row(9, 2), 3 } };
+    const std::vector<PrintRow> rows
+        = { { white_raster(9, 2), 0 }, { narrow, -4 }, { white_raster(9, 2), 3 } };
     const QByteArray expected = QByteArray("SIZE 50 mm,30 mm\r\n") + "CLS\r\nBITMAP 0,0,2,2,0,"
         + QByteArray("\xFF\xFF\xFF\xFF") + "\r\nPRINT 1,1\r\n" + "CLS\r\nBITMAP 0,0,2,2,0,"
         + QByteArray("\xFF\xFF\xFF\x7F") + "\r\nPRINT 1,1\r\n" + "CLS\r\nBITMAP 0,0,2,2,0,"

@@ -1,25 +1,17 @@
 #include "core/job_zpl.h"
 
+#include "tests/support/rasters.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
 using namespace orvanta;
-
-namespace {
-
-QImage white_row(int width, int height)
-{
-    QImage img(width, height, QImage::Format_Grayscale8);
-    img.fill(Qt::white);
-    return img;
-}
-
-} // namespace
+using orvanta::testing::white_raster;
 
 TEST(JobZpl, FiftyByThirtyGapTwoCopies)
 {
     Template t; // 50 × 30 mm, one column, 203 dpi, gap
-    QImage label = white_row(400, 240);
+    QImage label = white_raster(400, 240);
     label.setPixelColor(0, 0, Qt::black);
     label.setPixelColor(399, 239, Qt::black);
     const std::vector<PrintRow> rows = compose_rows(t, { { label, 2 } });
@@ -49,9 +41,9 @@ TEST(JobZpl, MediaCommandInEveryLabel)
         Template t;
         t.media = cases[i].media;
         t.row_gap = 7.25; // never written in ZPL
-        QImage dot = white_row(9, 1);
+        QImage dot = white_raster(9, 1);
         dot.setPixelColor(8, 0, Qt::black);
-        const std::vector<PrintRow> rows = { { white_row(9, 1), 3 }, { dot, 0 } };
+        const std::vector<PrintRow> rows = { { white_raster(9, 1), 3 }, { dot, 0 } };
         const QByteArray expected = "^XA" + cases[i].command
             + "^PW9^LL1^LH0,0^FO0,0^GFA,2,2,2,0000^FS^PQ3^XZ\n" + "^XA" + cases[i].command
             + "^PW9^LL1^LH0,0^FO0,0^GFA,2,2,2,0080^FS^PQ1^XZ\n";

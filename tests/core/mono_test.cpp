@@ -1,19 +1,15 @@
 #include "core/mono.h"
 
+#include "tests/support/rasters.h"
+
 #include <QColor>
 #include <gtest/gtest.h>
 #include <vector>
 
 using namespace orvanta;
+using orvanta::testing::grey_raster;
 
 namespace {
-
-QImage grey_image(int width, int height, int grey)
-{
-    QImage img(width, height, QImage::Format_Grayscale8);
-    img.fill(QColor(grey, grey, grey));
-    return img;
-}
 
 QByteArray bytes(std::initializer_list<int> values)
 {
@@ -46,7 +42,7 @@ TEST(Mono, UniformImagesPackByThreshold)
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        const MonoRows mono = to_mono_rows(grey_image(c.width, 3, c.grey), c.threshold);
+        const MonoRows mono = to_mono_rows(grey_raster(c.width, 3, c.grey), c.threshold);
         EXPECT_EQ(mono.bytes_per_row, c.bytes_per_row) << "case " << i;
         EXPECT_EQ(mono.dot_rows, 3) << "case " << i;
         ASSERT_EQ(mono.bits.size(), c.bytes_per_row * 3) << "case " << i;
@@ -69,7 +65,7 @@ TEST(Mono, DefaultThresholdSplitsAt150)
 TEST(Mono, DotsLandOnTheirBitsMostSignificantFirst)
 {
     // A 12-dot row with dots 0, 3 and 9 black: 1001 0000, 0100 (and four filler zeros).
-    QImage img = grey_image(12, 2, 255);
+    QImage img = grey_raster(12, 2, 255);
     for (int x : { 0, 3, 9 })
         img.scanLine(1)[x] = 0;
     const MonoRows mono = to_mono_rows(img);
@@ -80,7 +76,7 @@ TEST(Mono, DotsLandOnTheirBitsMostSignificantFirst)
 TEST(Mono, WideRowKeepsFillerBitsWhite)
 {
     // A 103 mm row at 203 dpi is 823 dots: 103 bytes with one filler bit in the last.
-    const MonoRows mono = to_mono_rows(grey_image(823, 2, 0));
+    const MonoRows mono = to_mono_rows(grey_raster(823, 2, 0));
     EXPECT_EQ(mono.bytes_per_row, 103);
     EXPECT_EQ(uchar(mono.row(1).at(101)), 0xFF);
     EXPECT_EQ(uchar(mono.row(1).at(102)), 0xFE);
@@ -89,7 +85,7 @@ TEST(Mono, WideRowKeepsFillerBitsWhite)
 TEST(Mono, ScanLinePaddingIsNeverRead)
 {
     // A 3-dot grayscale line is padded to 4 bytes; a black byte in the padding must not show.
-    QImage img = grey_image(3, 1, 255);
+    QImage img = grey_raster(3, 1, 255);
     ASSERT_GT(img.bytesPerLine(), 3);
     img.scanLine(0)[3] = 0;
     EXPECT_EQ(to_mono_rows(img).row(0).toByteArray(), bytes({ 0x00 }));
@@ -112,7 +108,7 @@ TEST(Mono, ColourImagesAreJudgedAfterGreyConversion)
 
 TEST(Mono, PreviewIsANewImageOfPureBlackAndWhite)
 {
-    QImage img = grey_image(5, 4, 255);
+    QImage img = grey_raster(5, 4, 255);
     img.scanLine(2)[1] = 0;
     img.scanLine(3)[4] = 100;
     const QImage before = img.copy();
