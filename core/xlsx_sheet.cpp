@@ -8,6 +8,11 @@
 
 #include <charconv>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
+#include <span>
+#include <thread>
 
 namespace orvanta {
 
@@ -108,12 +113,57 @@ Value iso_value(const std::string& utf8)
     return normal_cell(Value(text));
 }
 
+using SharedRefs = std::span<const std::pair<std::uint32_t, std::uint32_t>>; // (column, string index)
+
+// Receives the rows of a sheet as they are parsed.
+class RowCollector {
+public:
+    virtual ~RowCollector() = default;
+    // `number` is the row's own number, 0 when the file gives none; `shared` lists its cells that
+    // wait for a shared string. Returns false when reading must stop.
+    virtual bool row(long number, TableRow&& cells, bool empty, SharedRefs shared) = 0;
+};
+
+// Builds the sheet's rows from row 1 on, with the rules that end the reading of a sheet.
+class RowSink : public RowCollector {
+public:
+    RowSink(XlsxSheetRows& out, long max_rows)
+        : out_(out)
+        , max_rows_(max_rows)
+    {
+    }
+
+    bool row(long number, TableRow&& cells, bool empty, SharedRefs shared) override
+    {
+        const long next = long(out_.rows.size()) + 1;
+        // A row without a number follows the one before; rows out of order are taken in file order.
+        const long target = std::max(number, next);
+        // Rows the file leaves out are rows of none, so row numbers stay exact.
+        while (long(out_.rows.size()) + 1 < target)
+            if (!append({}, true)) return false;
+        for (const auto& [column, index] : shared)
+            out_.shared.push_back({ std::uint32_t(out_.rows.size()), column, index });
+        return append(std::move(cells), empty);
+    }
+
+private:
+    bool append(TableRow&& cells, bool empty)
+    {
+        out_.rows.push_back(std::move(cells));
+        empty_run_ = empty ? empty_run_ + 1 : 0;
+        return empty_run_ < MAX_EMPTY_RUN && (max_rows_ <= 0 || long(out_.rows.size()) < max_rows_);
+    }
+
+    XlsxSheetRows& out_;
+    long max_rows_;
+    int empty_run_ = 0;
+};
+
 class SheetHandler : public SaxHandler {
 public:
-    SheetHandler(XlsxSheetRows& out, const XlsxSheetStyle& style, long max_rows)
-        : out_(out)
+    SheetHandler(RowCollector& collector, const XlsxSheetStyle& style)
+        : collector_(collector)
         , style_(style)
-        , max_rows_(max_rows)
     {
     }
     void set_parser(SaxParser* parser) { parser_ = parser; }
@@ -151,37 +201,25 @@ public:
 private:
     void start_row(const char** attributes)
     {
-        const long next = long(out_.rows.size()) + 1;
         const char* r = attribute(attributes, "r");
-        long number = r ? whole_number(r, next) : next;
-        if (number < next) number = next; // rows out of order are taken in file order
-        // Rows the file leaves out are rows of none, so row numbers stay exact.
-        while (long(out_.rows.size()) + 1 < number && !done_) append_row({}, false);
-        row_number_ = number;
+        row_number_ = r ? std::max(whole_number(r, 0), 0L) : 0;
         row_.clear();
         row_.reserve(row_capacity_);
-        row_has_shared_ = false;
+        row_shared_.clear();
         last_column_ = -1;
     }
 
     void end_row()
     {
-        bool empty = !row_has_shared_;
+        bool empty = row_shared_.empty();
         for (const auto& value : row_)
             if (!is_empty_cell(value)) empty = false;
         row_capacity_ = std::max(row_capacity_, row_.size());
-        append_row(std::move(row_), empty);
-        row_ = TableRow();
-    }
-
-    void append_row(TableRow row, bool empty)
-    {
-        out_.rows.push_back(std::move(row));
-        empty_run_ = empty ? empty_run_ + 1 : 0;
-        if (empty_run_ >= MAX_EMPTY_RUN || (max_rows_ > 0 && long(out_.rows.size()) >= max_rows_)) {
+        if (!collector_.row(row_number_, std::move(row_), empty, row_shared_)) {
             done_ = true;
             parser_->stop();
         }
+        row_ = TableRow();
     }
 
     void start_cell(const char** attributes)
@@ -242,8 +280,7 @@ private:
         const auto [end, error] = std::from_chars(text_.data(), text_.data() + text_.size(), index);
         if (error != std::errc() || index < 0 || index > long(UINT32_MAX))
             throw ReaderError("cell " + cell_name(row_number_, column_) + " names no shared string");
-        out_.shared.push_back({ std::uint32_t(row_number_ - 1), std::uint32_t(column_), std::uint32_t(index) });
-        row_has_shared_ = true;
+        row_shared_.emplace_back(std::uint32_t(column_), std::uint32_t(index));
         return {};
     }
 
@@ -258,17 +295,15 @@ private:
         return styled_number(value, kind, style_.date1904);
     }
 
-    XlsxSheetRows& out_;
+    RowCollector& collector_;
     const XlsxSheetStyle& style_;
-    long max_rows_;
     SaxParser* parser_ = nullptr;
     bool done_ = false;
-    int empty_run_ = 0;
 
     TableRow row_;
     std::size_t row_capacity_ = 0; // widest row so far: rows are built without regrowing
     long row_number_ = 0;
-    bool row_has_shared_ = false;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> row_shared_;
     long last_column_ = -1;
 
     bool cell_open_ = false;
@@ -281,13 +316,12 @@ private:
     std::string text_;
 };
 
-} // namespace
-
-XlsxSheetRows read_xlsx_sheet_rows(const XlsxArchive& archive, const std::string& part, const XlsxSheetStyle& style,
+XlsxSheetRows read_rows_in_order(const XlsxArchive& archive, const std::string& part, const XlsxSheetStyle& style,
     long max_rows)
 {
     XlsxSheetRows rows;
-    SheetHandler handler(rows, style, max_rows);
+    RowSink sink(rows, max_rows);
+    SheetHandler handler(sink, style);
     SaxParser parser(handler);
     handler.set_parser(&parser);
     bool running = true;
@@ -297,6 +331,196 @@ XlsxSheetRows read_xlsx_sheet_rows(const XlsxArchive& archive, const std::string
     });
     if (running) parser.feed("", 0, true, part);
     return rows;
+}
+
+// The rows of one piece of a sheet, parsed apart from the others and handed on in order later.
+class SegmentRows : public RowCollector {
+public:
+    bool row(long number, TableRow&& cells, bool empty, SharedRefs shared) override
+    {
+        numbers_.push_back(number);
+        rows_.push_back(std::move(cells));
+        empty_.push_back(empty);
+        shared_begin_.push_back(shared_.size());
+        shared_.insert(shared_.end(), shared.begin(), shared.end());
+        return true;
+    }
+
+    // Hands the rows to `sink` in order; false once it stops the reading.
+    bool replay(RowCollector& sink)
+    {
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            const std::size_t begin = shared_begin_[i];
+            const std::size_t end = i + 1 < rows_.size() ? shared_begin_[i + 1] : shared_.size();
+            if (!sink.row(numbers_[i], std::move(rows_[i]), empty_[i], SharedRefs(shared_).subspan(begin, end - begin)))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<long> numbers_;
+    Table rows_;
+    std::vector<bool> empty_;
+    std::vector<std::size_t> shared_begin_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> shared_;
+};
+
+// The pieces cannot be parsed apart; the sheet is read again in one piece.
+struct ReadInOrder { };
+
+SegmentRows parse_segment(const std::string& bytes, const XlsxSheetStyle& style, const std::string& part)
+{
+    // Comments, sections and instructions could hide a cut; such rare files are read in one piece.
+    if (bytes.find("<!") != std::string::npos || bytes.find("<?") != std::string::npos) throw ReadInOrder();
+    SegmentRows rows;
+    SheetHandler handler(rows, style);
+    SaxParser parser(handler);
+    handler.set_parser(&parser);
+    static const std::string open = "<sheetData>";
+    static const std::string close = "</sheetData>";
+    parser.feed(open.data(), open.size(), false, part);
+    parser.feed(bytes.data(), bytes.size(), false, part);
+    parser.feed(close.data(), close.size(), true, part);
+    return rows;
+}
+
+// Cuts the inflated sheet, between its row elements, into pieces of about SEGMENT_BYTES.
+class SegmentSplitter {
+public:
+    using HandOn = std::function<bool(std::string)>;
+
+    // Takes the next bytes of the part and hands complete pieces on; returns false once the rows
+    // have ended or `hand_on` stops the reading.
+    bool feed(const char* data, std::size_t size, const HandOn& hand_on)
+    {
+        if (done_) return false;
+        std::size_t searched = pending_.size();
+        pending_.append(data, size);
+        if (!in_rows_) {
+            if (!find_rows()) return true;
+            searched = 0;
+        }
+        if (done_) return false;
+        const std::size_t from = searched > close_.size() ? searched - close_.size() : 0;
+        const std::size_t end = pending_.find(close_, from);
+        if (end != std::string::npos) {
+            pending_.resize(end);
+            done_ = true;
+            if (!pending_.empty()) hand_on(std::move(pending_));
+            return false;
+        }
+        note_row_starts(from);
+        if (pending_.size() < SEGMENT_BYTES) return true;
+        if (last_row_ == 0) {
+            if (pending_.size() > MAX_PENDING_BYTES) throw ReadInOrder();
+            return true;
+        }
+        std::string segment = pending_.substr(0, last_row_);
+        pending_.erase(0, last_row_);
+        last_row_ = 0;
+        return hand_on(std::move(segment));
+    }
+
+    // The part ended; a sheet whose rows never closed is left to the reading in one piece.
+    void finish()
+    {
+        if (!done_) throw ReadInOrder();
+    }
+
+private:
+    static constexpr std::size_t SEGMENT_BYTES = 1 << 20;
+    static constexpr std::size_t MAX_PENDING_BYTES = 32 << 20;
+
+    // Skips everything up to the opening sheetData tag and learns its namespace prefix.
+    bool find_rows()
+    {
+        const std::size_t name = pending_.find("sheetData");
+        if (name == std::string::npos || name == 0) {
+            if (pending_.size() > MAX_PENDING_BYTES) throw ReadInOrder();
+            return false;
+        }
+        const std::size_t open = pending_.rfind('<', name);
+        const std::size_t end = pending_.find('>', name);
+        if (end == std::string::npos) return false;
+        const bool plain = pending_[name - 1] == '<';
+        const bool prefixed = pending_[name - 1] == ':' && open != std::string::npos;
+        // Past the XML declaration, a comment, document type or instruction sends the file to
+        // the reading in one piece.
+        if ((!plain && !prefixed) || pending_.find("<!") < name || pending_.find("<?", 6) < name) throw ReadInOrder();
+        const std::string prefix = pending_.substr(open + 1, name - open - 1);
+        row_open_ = "<" + prefix + "row";
+        close_ = "</" + prefix + "sheetData";
+        in_rows_ = true;
+        done_ = pending_[end - 1] == '/'; // <sheetData/>: no rows
+        pending_.erase(0, end + 1);
+        return true;
+    }
+
+    // Remembers the last row start in the bytes from `from` on (earlier bytes were searched before).
+    void note_row_starts(std::size_t from)
+    {
+        for (std::size_t at = pending_.find(row_open_, from); at != std::string::npos;
+             at = pending_.find(row_open_, at + 1)) {
+            const std::size_t after = at + row_open_.size();
+            if (after >= pending_.size()) break; // decided with the next bytes
+            const char next = pending_[after];
+            if (at > 0 && (next == ' ' || next == '>' || next == '/' || next == '\t' || next == '\n' || next == '\r'))
+                last_row_ = at;
+        }
+    }
+
+    std::string pending_;
+    std::size_t last_row_ = 0; // where the last complete row element starts, 0 when none is known
+    std::string row_open_;
+    std::string close_ = "</sheetData";
+    bool in_rows_ = false;
+    bool done_ = false;
+};
+
+// Parses the pieces of the sheet on several threads, at most `workers` ahead of the rows already
+// taken, so that stopping early (empty rows, max_rows) wastes little and memory stays bounded.
+XlsxSheetRows read_rows_in_pieces(const XlsxArchive& archive, const std::string& part, const XlsxSheetStyle& style,
+    long max_rows, std::size_t workers)
+{
+    XlsxSheetRows rows;
+    RowSink sink(rows, max_rows);
+    std::deque<std::future<SegmentRows>> parsing;
+    bool stopped = false;
+    auto take_oldest = [&] {
+        SegmentRows piece = parsing.front().get();
+        parsing.pop_front();
+        if (!piece.replay(sink)) stopped = true;
+    };
+    auto hand_on = [&](std::string bytes) {
+        parsing.push_back(std::async(std::launch::async,
+            [&style, &part, bytes = std::move(bytes)] { return parse_segment(bytes, style, part); }));
+        while (!stopped && parsing.size() >= workers) take_oldest();
+        return !stopped;
+    };
+    SegmentSplitter splitter;
+    archive.stream_part_ahead(part, MAX_SHEET_BYTES,
+        [&](const char* data, std::size_t size) { return splitter.feed(data, size, hand_on) && !stopped; });
+    if (!stopped) splitter.finish();
+    while (!stopped && !parsing.empty()) take_oldest();
+    return rows;
+}
+
+} // namespace
+
+XlsxSheetRows read_xlsx_sheet_rows(const XlsxArchive& archive, const std::string& part, const XlsxSheetStyle& style,
+    long max_rows)
+{
+    const std::size_t cores = std::thread::hardware_concurrency();
+    if (cores >= 4) {
+        try {
+            return read_rows_in_pieces(archive, part, style, max_rows, std::min<std::size_t>(cores - 2, 8));
+        } catch (...) {
+            // Any failure of the pieces (a damaged sheet included) is judged by the reading in
+            // one piece, which gives the exact description.
+        }
+    }
+    return read_rows_in_order(archive, part, style, max_rows);
 }
 
 Table finish_xlsx_table(XlsxSheetRows sheet, const std::vector<QString>& shared_strings)

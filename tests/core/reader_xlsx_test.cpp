@@ -209,3 +209,22 @@ TEST(ReaderXlsx, RefusedAccessIsToldApart)
     EXPECT_THROW(read_xlsx(path, "", 0), FileAccessDenied);
     EXPECT_THROW(list_xlsx_sheets(path), FileAccessDenied);
 }
+
+// A sheet of several megabytes is parsed in pieces on several threads; every row must come back
+// once, in order, with the rows the file leaves out in place.
+TEST(ReaderXlsx, LargeSheetKeepsEveryRowInOrder)
+{
+    const Table table = read_xlsx(fixture("many_rows.xlsx"), "", 0);
+    ASSERT_EQ(table.size(), 30000u);
+    for (int i = 1; i <= 30000; ++i) {
+        const TableRow& row = table[std::size_t(i - 1)];
+        ASSERT_EQ(row.size(), 4u) << i;
+        if (i >= 15001 && i <= 15100) {
+            EXPECT_TRUE(row[0].is_none() && row[3].is_none()) << i;
+            continue;
+        }
+        const TableRow expected = { QString("item %1").arg(i), i, i + 0.25, QString("group %1").arg(i % 7) };
+        ASSERT_TRUE(row == expected) << "row " << i << ": " << describe(row[0]) << ", " << describe(row[1]);
+    }
+    EXPECT_EQ(read_xlsx(fixture("many_rows.xlsx"), "", 20000).size(), 20000u);
+}
