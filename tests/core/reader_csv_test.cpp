@@ -184,20 +184,27 @@ TEST(ReadCsv, Fixtures)
 {
     struct Case {
         const char* file;
+        const char* encoding;
         Rows expected;
     } cases[] = {
-        /*0*/ { "utf8_comma.csv",
+        /*0*/ { "utf8_comma.csv", "utf-8-sig",
             { { "שם", "מחיר", "ברקוד" }, { "חלב 3%", "12.50", "7290000000001" }, { "לחם אחיד", "8.90", "" } } },
-        /*1*/ { "utf8_bom_semicolon.csv", { { "שם", "מחיר" }, { "מלח", "3,5" }, { "סוכר", "" }, {}, { "קמח", "4,9" } } },
-        /*2*/ { "cp1255_tab.txt",
+        /*1*/ { "utf8_bom_semicolon.csv", "utf-8-sig",
+            { { "שם", "מחיר" }, { "מלח", "3,5" }, { "סוכר", "" }, {}, { "קמח", "4,9" } } },
+        /*2*/ { "cp1255_tab.txt", "cp1255",
             { { "שם", "מחיר", "הערה" }, { "גבינה צהובה", "₪21.90", "בְּרָכָה" }, { "יוגורט", "5", "" } } },
-        /*3*/ { "iso8859_8_pipe.csv", { { "קוד", "שם" }, { "1", "‗מבצע‗" }, { "2", "שמן זית" } } },
-        /*4*/ { "one_column.csv", { { "מוצר" }, { "חלב" }, { "Cohen, Dan" }, { "לחם" } } },
-        /*5*/ { "quoted.csv",
+        /*3*/ { "iso8859_8_pipe.csv", "iso8859-8", { { "קוד", "שם" }, { "1", "‗מבצע‗" }, { "2", "שמן זית" } } },
+        /*4*/ { "one_column.csv", "utf-8-sig", { { "מוצר" }, { "חלב" }, { "Cohen, Dan" }, { "לחם" } } },
+        /*5*/ { "quoted.csv", "utf-8-sig",
             { { "name", "remark" }, { "Olive oil, 1 l", "said \"extra virgin\"" }, { "two\nlines", "x" } } },
     };
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(texts_of(read_csv(fixture(cases[i].file))), cases[i].expected) << "case " << i;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString path = fixture(cases[i].file);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "case " << i;
+        EXPECT_EQ(decode_csv(file.readAll()).encoding, QString::fromUtf8(cases[i].encoding)) << "case " << i;
+        EXPECT_EQ(texts_of(read_csv(path)), cases[i].expected) << "case " << i;
+    }
 }
 
 TEST(ReadCsv, FailuresCarryTheSystemDescription)

@@ -180,9 +180,18 @@ TEST(Tokens, NamesInText)
         /*9*/ { "{{a}}{{b}}{{a}}", { "a", "b", "a" } },
         /*10*/ { "{{\u00a0x\u2003}}", { "x" } },
         /*11*/ { "{{{{a}}", { "a" } },
+        /*12*/ { "{{\u001fa b\u0085}}x{{ \t\n}}", { "a b", "\n" } },
+        /*13*/ { "}}{{a}}}}{{", { "a" } },
+        /*14*/ { "{{ today+ 7 }}", { "today+ 7" } },
     };
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(tokens_in(QString::fromUtf8(cases[i].text)), cases[i].expected) << "case " << i;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString text = QString::fromUtf8(cases[i].text);
+        EXPECT_EQ(tokens_in(text), cases[i].expected) << "case " << i;
+        // The published pattern finds the same names.
+        QStringList by_pattern;
+        for (auto it = TOKEN_RE.globalMatch(text); it.hasNext();) by_pattern << it.next().captured(1);
+        EXPECT_EQ(by_pattern, cases[i].expected) << "case " << i;
+    }
 }
 
 TEST(Tokens, ResolvesFieldsAndSystemNames)
