@@ -17,9 +17,10 @@ namespace orvanta {
 namespace {
 
 // The extension from the last dot of the file name; leading dots of the name do not count.
+// A backslash also ends a folder name, as in paths written on Windows.
 QString extension_of(const QString& path)
 {
-    const qsizetype name_start = path.lastIndexOf(u'/') + 1;
+    const qsizetype name_start = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1;
     const qsizetype dot = path.lastIndexOf(u'.');
     if (dot < name_start) return QString();
     for (qsizetype i = name_start; i < dot; ++i)

@@ -58,9 +58,18 @@ TEST(Datasource, TableKindByExtension)
         /*11*/ { "a.ods", "" },
         /*12*/ { "a.csv.bak", "" },
         /*13*/ { "", "" },
+        /*14*/ { "C:\\data\\..csv", "" },
+        /*15*/ { "C:\\data.csv\\prices", "" },
+        /*16*/ { "C:\\data\\prices.Xlsm", "xlsx" },
     };
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(table_kind(QString::fromUtf8(cases[i].path)), QString::fromUtf8(cases[i].kind)) << "case " << i;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString path = QString::fromUtf8(cases[i].path);
+        EXPECT_EQ(table_kind(path), QString::fromUtf8(cases[i].kind)) << "case " << i;
+        // The project's data source names the same kind.
+        DataSource ds;
+        ds.path = path;
+        EXPECT_EQ(ds.kind(), table_kind(path)) << "case " << i;
+    }
 }
 
 TEST(Datasource, NormalCell)
