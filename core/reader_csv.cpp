@@ -344,7 +344,8 @@ private:
         }
     }
 
-    // Characters up to the next delimiter or line end.
+    // Characters up to the next delimiter or line end. A field that is nothing but this run (the
+    // common case) is taken straight from the text when it ends, without the field buffer.
     void take_plain_run()
     {
         const size_t start = pos_;
@@ -354,7 +355,11 @@ private:
             if (c == delimiter || c == u'\n' || c == u'\r') break;
             ++pos_;
         }
-        field_.append(QStringView(text_ + start, qsizetype(pos_ - start)));
+        const QStringView run(text_ + start, qsizetype(pos_ - start));
+        if (field_.isEmpty() && pos_ < size_)
+            pending_ = run;
+        else
+            field_.append(run);
     }
 
     // Characters up to the next quote; delimiters and line breaks are data here.
@@ -375,26 +380,23 @@ private:
         ++pos_;
     }
 
-    // A fresh text of its own size, so a row never keeps the growing buffer alive. A value equal
-    // to the one above it in the same column shares that text (repeated prices, units, blanks).
+    // A fresh text of its own size, so a row never keeps a growing buffer alive. A value equal to
+    // the one above it in the same column shares that text (repeated prices, units, blanks).
     void save_field()
     {
+        QStringView raw = pending_.isNull() ? QStringView(field_) : pending_;
         qsizetype begin = 0;
-        qsizetype end = field_.size();
-        while (begin < end && is_unicode_space(field_.at(begin).unicode())) ++begin;
-        while (end > begin && is_unicode_space(field_.at(end - 1).unicode())) --end;
-        const QStringView trimmed = QStringView(field_).mid(begin, end - begin);
+        qsizetype end = raw.size();
+        while (begin < end && is_unicode_space(raw.at(begin).unicode())) ++begin;
+        while (end > begin && is_unicode_space(raw.at(end - 1).unicode())) --end;
+        const QStringView trimmed = raw.mid(begin, end - begin);
         const size_t column = record_.size();
-        if (!table_.empty() && column < table_.back().size()) {
-            const Value& above = table_.back()[column];
-            if (above.text() == trimmed) {
-                record_.push_back(above);
-                field_.resize(0);
-                return;
-            }
-        }
-        record_.push_back(Value(trimmed.toString()));
+        if (!table_.empty() && column < table_.back().size() && table_.back()[column].text() == trimmed)
+            record_.push_back(table_.back()[column]);
+        else
+            record_.push_back(Value(trimmed.toString()));
         field_.resize(0);
+        pending_ = QStringView();
     }
 
     void end_record()
@@ -421,6 +423,7 @@ private:
     long max_rows_;
     CsvState state_ = CsvState::StartRecord;
     QString field_;
+    QStringView pending_; // a field still lying in the text, not yet copied
     TableRow record_;
     Table table_;
 };
