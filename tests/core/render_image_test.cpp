@@ -213,6 +213,23 @@ TEST(RenderImage, EmbeddedPictures)
     }
 }
 
+TEST(RenderImage, DamagedEmbeddedPictureReachesTheCallerWithThePainterRestored)
+{
+    Project project;
+    project.assets.push_back(
+        { "0badf00d", AssetEntry { { { "name", "logo.png" }, { "data", "@@not base64@@" } } } });
+    const Element el {
+        .type = "image", .x = 5, .y = 5, .w = 10, .h = 10, .rotation = 90, .asset = "0badf00d"
+    };
+    QImage raster = test::blank(100, 100);
+    QPainter p(&raster);
+    Context ctx = collecting();
+    EXPECT_THROW(draw_element(p, el, element_rect(el, K203), K203, ctx, &project), ProjectError);
+    // The next element of the canvas must not be drawn turned.
+    EXPECT_TRUE(p.transform().isIdentity());
+    p.end();
+}
+
 TEST(RenderImage, CacheKeysAndLimit)
 {
     QTemporaryDir dir;
