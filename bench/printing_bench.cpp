@@ -1,14 +1,14 @@
-// A 1000-label print of the shelf-price format on a two-column roll, from label rasters to the
-// finished TSPL and ZPL payloads (rows composed, turned and shifted, reduced to one bit, built).
+// A 1000-label print of the shelf-price format on a two-column roll, from records to the finished
+// TSPL and ZPL payloads (labels rendered, rows composed, turned and shifted, reduced to one bit,
+// built and handed to a spooler that keeps the bytes).
 // A desktop thermal printer takes about four rows a second; the whole job should be ready within
 // a second at 203 dpi. Peak memory is the process's high-water mark during one job.
 #include "core/library.h"
 #include "core/printing.h"
+#include "core/render.h"
 #include "platform/recording_spooler.h"
 
 #include <QFile>
-#include <QFont>
-#include <QPainter>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -26,31 +26,24 @@ TemplatePtr two_column_price(int dpi)
     return t;
 }
 
-// Stand-ins for rendered labels: a name, a price and bars, different on every label.
-LabelBatch synthetic_labels(const Template& t)
+// One record a label, as the print dialog makes them from table rows: every label differs.
+Record price_record(int i)
 {
-    const double k = dots_per_mm(t);
-    const QSize size(qRound(t.width * k), qRound(t.height * k));
+    Record record;
+    record.set(QStringLiteral("שם מוצר"), QStringLiteral("גבינה צהובה %1 גרם").arg(100 + i));
+    record.set(QStringLiteral("מחיר"), 4.9 + i % 90);
+    record.set(QStringLiteral("ברקוד"), QStringLiteral("7290000%1").arg(i, 5, 10, QLatin1Char('0')));
+    return record;
+}
+
+// Every label rendered for printing, as the print dialog hands them over.
+LabelBatch rendered_labels(const Template& t)
+{
     LabelBatch batch;
     batch.reserve(LABELS);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(int(4 * k));
-    font.setBold(true);
     for (int i = 0; i < LABELS; ++i) {
-        QImage label(size, QImage::Format_Grayscale8);
-        label.fill(Qt::white);
-        QPainter painter(&label);
-        painter.setFont(font);
-        painter.drawText(QRectF(0, 0, size.width(), size.height() / 3.0), Qt::AlignCenter,
-            QStringLiteral("מוצר %1").arg(i));
-        painter.drawText(QRectF(0, size.height() / 3.0, size.width(), size.height() / 3.0), Qt::AlignCenter,
-            QStringLiteral("₪%1.90").arg(i % 100));
-        for (int bar = 0; bar < 60; ++bar)
-            if ((bar * 7 + i) % 3)
-                painter.fillRect(
-                    QRectF(10 + bar * 4, size.height() * 0.7, 2, size.height() * 0.25), Qt::black);
-        painter.end();
-        batch.push_back({ label, 1 });
+        Context ctx(price_record(i), i + 1);
+        batch.push_back({ render_template(t, nullptr, ctx, true), 1 });
     }
     return batch;
 }
@@ -71,44 +64,57 @@ void reset_peak_resident()
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
-// Both payloads by the road of a print: rows composed, then sent on each raw path to a spooler
-// that only keeps the bytes.
-void send_both(const Template& t, const LabelBatch& labels)
+// The road of a print from its labels: rows composed, then turned, shifted, reduced to one bit,
+// built and handed to a spooler that only keeps the bytes.
+void print_rows(const Template& t, const LabelBatch& labels, const QString& mode)
 {
     const auto spooled = std::make_shared<RecordingSpooler::Log>();
     const ScopedRawSpooler spooler(RecordingSpooler::factory(spooled));
-    send_rows(t, compose_rows(t, labels), QStringLiteral("bench"), QStringLiteral("tspl"));
-    send_rows(t, compose_rows(t, labels), QStringLiteral("bench"), QStringLiteral("zpl"));
+    send_rows(t, compose_rows(t, labels), QStringLiteral("bench"), mode);
     benchmark::DoNotOptimize(spooled->written.size());
 }
 
-void BM_PriceRollToPayloads(benchmark::State& state)
+QString mode_of(const benchmark::State& state)
+{
+    return state.range(1) == 0 ? QStringLiteral("tspl") : QStringLiteral("zpl");
+}
+
+// From records to the payload: what the counter waits for after pressing print.
+void BM_PriceRollToPayload(benchmark::State& state)
 {
     const TemplatePtr t = two_column_price(int(state.range(0)));
     double peak_mb = 0;
     for (auto _ : state) {
         reset_peak_resident();
-        const LabelBatch labels = synthetic_labels(*t);
-        send_both(*t, labels);
+        print_rows(*t, rendered_labels(*t), mode_of(state));
         peak_mb = std::max(peak_mb, peak_resident_mb());
     }
-    state.SetItemsProcessed(state.iterations() * LABELS);
+    state.SetLabel(mode_of(state).toStdString());
     state.counters["labels_per_s"]
         = benchmark::Counter(double(state.iterations() * LABELS), benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = peak_mb;
 }
-BENCHMARK(BM_PriceRollToPayloads)->Arg(203)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PriceRollToPayload)
+    ->ArgsProduct({ { 203, 300 }, { 0, 1 } })
+    ->ArgNames({ "dpi", "zpl" })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
-// The printing steps alone, over labels made once beforehand.
+// The printing steps alone, over labels rendered once beforehand.
 void BM_PriceRollComposeAndBuild(benchmark::State& state)
 {
     const TemplatePtr t = two_column_price(int(state.range(0)));
-    const LabelBatch labels = synthetic_labels(*t);
+    const LabelBatch labels = rendered_labels(*t);
     for (auto _ : state)
-        send_both(*t, labels);
+        print_rows(*t, labels, mode_of(state));
+    state.SetLabel(mode_of(state).toStdString());
     state.counters["labels_per_s"]
         = benchmark::Counter(double(state.iterations() * LABELS), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PriceRollComposeAndBuild)->Arg(203)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PriceRollComposeAndBuild)
+    ->ArgsProduct({ { 203, 300 }, { 0, 1 } })
+    ->ArgNames({ "dpi", "zpl" })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace

@@ -68,7 +68,7 @@ QImage calibration_label(const Template& t, int number)
 {
     const CalibrationGeometry g = calibration_geometry(t);
     QImage image(g.width_dots, g.height_dots, QImage::Format_Grayscale8);
-    image.fill(Qt::white);
+    image.fill(255u); // white as a raw grey byte
 
     QPainter painter(&image);
     painter.setPen(QPen(QColor(Qt::black), g.pen_dots));

@@ -30,17 +30,38 @@ RowKey row_key(const std::vector<const QImage*>& chunk)
     return key;
 }
 
+// White as a raw grey byte: filling with a colour would go through a painter.
 QImage white_image(int width_dots, int height_dots)
 {
     QImage image(width_dots, height_dots, QImage::Format_Grayscale8);
-    image.fill(Qt::white);
+    image.fill(255u);
     return image;
+}
+
+// A grayscale label drawn unscaled onto a grayscale row is a plain copy of its dots, cut off at
+// the row's edges; copying the scan lines gives those dots without a painter.
+void copy_label(QImage& row, const QImage& label, int x_dots)
+{
+    const int first = std::max(0, -x_dots);
+    const int last = std::min(label.width(), row.width() - x_dots);
+    if (first >= last) return;
+    const int height = std::min(label.height(), row.height());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(row.scanLine(y) + x_dots + first, label.constScanLine(y) + first, size_t(last - first));
 }
 
 QImage paint_row(const Template& t, const std::vector<const QImage*>& chunk, int width_dots, int height_dots)
 {
     const double k = dots_per_mm(t);
     QImage row = white_image(width_dots, height_dots);
+    const bool all_grey = std::all_of(chunk.begin(), chunk.end(),
+        [](const QImage* label) { return label->format() == QImage::Format_Grayscale8; });
+    if (all_grey) {
+        for (size_t j = 0; j < chunk.size(); ++j)
+            copy_label(row, *chunk[j], whole_dots(t.column_x(int(j)) * k));
+        return row;
+    }
+    // Any other raster is blended the way a painter draws it.
     QPainter painter(&row);
     for (size_t j = 0; j < chunk.size(); ++j)
         painter.drawImage(QPoint(whole_dots(t.column_x(int(j)) * k), 0), *chunk[j]);

@@ -123,6 +123,25 @@ TEST(LabelRows, TwoColumnGeometryAt203Dpi)
     }
 }
 
+TEST(LabelRows, OverlapsAndEdgesCutTheSameForAnyRasterFormat)
+{
+    // Labels wider than their columns: the later one covers the earlier, the row's edge cuts both.
+    Template t = stock(2, QStringLiteral("ltr"));
+    t.width = 40; // columns 43 mm apart, labels 400 dots (50 mm) wide
+    QImage first = label(40);
+    QImage second = label(120);
+    const QImage grey_row = compose_rows(t, { { first, 1 }, { second, 1 } })[0].image;
+    const QImage colour_row = compose_rows(t,
+        { { first.convertToFormat(QImage::Format_RGB32), 1 },
+            { second.convertToFormat(QImage::Format_ARGB32), 1 } })[0]
+                                  .image;
+    EXPECT_EQ(grey_row.width(), 663); // 83 mm
+    EXPECT_EQ(grey_row, colour_row);
+    EXPECT_EQ(grey_row.pixelColor(340, 100).red(), 40);
+    EXPECT_EQ(grey_row.pixelColor(344, 100).red(), 120); // 43 mm = 343.66 → 344
+    EXPECT_EQ(grey_row.pixelColor(662, 100).red(), 120);
+}
+
 TEST(LabelRows, ShortLastRowLeavesTheFarColumnsWhite)
 {
     for (const QString& order : { QStringLiteral("rtl"), QStringLiteral("ltr") }) {
