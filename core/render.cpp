@@ -43,7 +43,7 @@ QString near_edge_text(double margin_mm)
 }
 
 // Floor modulo: -90 gives 270 and 450 gives 90.
-int quarter_free_degrees(int rotation)
+int degrees_modulo_360(int rotation)
 {
     const int rest = rotation % 360;
     return rest < 0 ? rest + 360 : rest;
@@ -195,7 +195,7 @@ void draw_element(
         return;
     }
     const PainterState saved(p);
-    const QRectF box = rotate_about_centre(p, r, quarter_free_degrees(el.rotation));
+    const QRectF box = rotate_about_centre(p, r, degrees_modulo_360(el.rotation));
     dispatch(p, el, box, k, value.value, ctx, project);
 }
 
