@@ -272,7 +272,7 @@ std::vector<QString> read_xlsx_shared_strings(const XlsxArchive& archive, const 
 {
     std::vector<QString> strings;
     SharedStringsHandler handler(strings);
-    parse_part(archive, part, MAX_SHARED_STRINGS_BYTES, handler);
+    parse_part(archive, part, MAX_SHARED_STRINGS_BYTES, handler, true);
     return strings;
 }
 

@@ -86,15 +86,18 @@ const char* attribute(const char** attributes, std::string_view name)
     return nullptr;
 }
 
-void parse_part(const XlsxArchive& archive, const std::string& part, std::uint64_t max_bytes, SaxHandler& handler)
+void parse_part(const XlsxArchive& archive, const std::string& part, std::uint64_t max_bytes, SaxHandler& handler,
+    bool inflate_ahead)
 {
     SaxParser parser(handler);
     bool running = true;
-    archive.stream_part(part, max_bytes, [&](const char* data, std::size_t size) {
+    const XlsxArchive::Consumer feed = [&](const char* data, std::size_t size) {
         // A chunk is at most a few hundred KiB, far below the int that expat takes.
         running = parser.feed(data, size, false, part);
         return running;
-    });
+    };
+    if (inflate_ahead) archive.stream_part_ahead(part, max_bytes, feed);
+    else archive.stream_part(part, max_bytes, feed);
     if (running) parser.feed("", 0, true, part);
 }
 

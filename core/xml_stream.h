@@ -42,7 +42,9 @@ private:
 // The value of the attribute with that local name, or nullptr.
 const char* attribute(const char** attributes, std::string_view name);
 
-// Parses a whole part of the package (at most `max_bytes` once inflated) with the handler.
-void parse_part(const XlsxArchive& archive, const std::string& part, std::uint64_t max_bytes, SaxHandler& handler);
+// Parses a whole part of the package (at most `max_bytes` once inflated) with the handler. With
+// `inflate_ahead`, a second thread inflates while this one parses (worth it for large parts).
+void parse_part(const XlsxArchive& archive, const std::string& part, std::uint64_t max_bytes, SaxHandler& handler,
+    bool inflate_ahead = false);
 
 } // namespace orvanta
