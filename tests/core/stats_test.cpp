@@ -169,6 +169,14 @@ TEST(Stats, AFileThatCannotBeReplacedIsAnError)
     EXPECT_THROW(stats::add(1), std::exception);
     EXPECT_FALSE(stats::try_add(1));
     EXPECT_TRUE(QFileInfo(stats_file(home)).isDir());
+
+    // No data folder can be made where a file stands in its way.
+    QFile blocker(home.file(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const orvanta::testing::ScopedEnv blocked_home("HOME", QFile::encodeName(blocker.fileName()));
+    EXPECT_THROW(stats::add(1), std::exception);
+    EXPECT_FALSE(stats::try_add(1));
 }
 
 TEST(Stats, CountsFromManyThreadsAreNeverLost)
