@@ -23,6 +23,9 @@ namespace orvanta {
 
 namespace {
 
+// The format has 256 columns (A to IV); a cell beyond them can only come from a damaged file.
+constexpr std::size_t MAX_XLS_COLUMNS = 256;
+
 struct GObjectUnref {
     void operator()(void* object) const { g_object_unref(object); }
 };
@@ -314,7 +317,7 @@ private:
     void put_at(std::size_t row, std::size_t column, Value value)
     {
         if (max_rows_ > 0 && long(row) >= max_rows_) return;
-        if (value.is_none()) return;
+        if (value.is_none() || column >= MAX_XLS_COLUMNS) return;
         // An empty text keeps its place but, like none, does not widen the table.
         if (!value.is_text() || !value.text().isEmpty()) width_ = std::max(width_, column + 1);
         if (row >= table_.size()) table_.resize(row + 1);
@@ -393,6 +396,7 @@ private:
 
     Table finish()
     {
+        check_table_cells(table_.size() * width_);
         for (auto& row : table_) row.resize(width_);
         return std::move(table_);
     }

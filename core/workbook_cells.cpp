@@ -1,5 +1,6 @@
 #include "core/workbook_cells.h"
 
+#include "core/data_error.h"
 #include "core/datasource.h"
 #include "core/number_text.h"
 
@@ -36,6 +37,12 @@ bool is_elapsed_bracket(QStringView inside)
 }
 
 } // namespace
+
+void check_table_cells(std::size_t cells)
+{
+    if (cells > MAX_TABLE_CELLS)
+        throw ReaderError("the sheet holds more than " + std::to_string(MAX_TABLE_CELLS) + " cells");
+}
 
 NumberFormatKind builtin_format_kind(int format_id)
 {

@@ -5,8 +5,17 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstddef>
 
 namespace orvanta {
+
+// The most cells (rows times width) a sheet may give, about 640 MB of values: a small hostile file
+// (a value far right in each of a million rows) must not take all memory. The largest real tables
+// stay far below (1,048,576 rows of 19 columns).
+constexpr std::size_t MAX_TABLE_CELLS = 20'000'000;
+
+// Throws ReaderError when a table of `cells` cells would pass MAX_TABLE_CELLS.
+void check_table_cells(std::size_t cells);
 
 // What a number format makes of the number it shows.
 enum class NumberFormatKind { Number, DateTime, TimeOfDay, Duration };

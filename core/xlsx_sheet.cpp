@@ -149,6 +149,8 @@ public:
 private:
     bool append(TableRow&& cells, bool empty)
     {
+        stored_cells_ += cells.size();
+        check_table_cells(stored_cells_);
         out_.rows.push_back(std::move(cells));
         empty_run_ = empty ? empty_run_ + 1 : 0;
         return empty_run_ < MAX_EMPTY_RUN && (max_rows_ <= 0 || long(out_.rows.size()) < max_rows_);
@@ -157,6 +159,7 @@ private:
     XlsxSheetRows& out_;
     long max_rows_;
     int empty_run_ = 0;
+    std::size_t stored_cells_ = 0;
 };
 
 class SheetHandler : public SaxHandler {
@@ -546,6 +549,7 @@ Table finish_xlsx_table(XlsxSheetRows sheet, const std::vector<QString>& shared_
             break;
         }
     }
+    check_table_cells(rows.size() * width);
     for (auto& row : rows) row.resize(width);
     return std::move(rows);
 }

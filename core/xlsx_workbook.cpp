@@ -178,7 +178,7 @@ public:
             const char* count = attribute(attributes, "uniqueCount");
             std::size_t declared = 0;
             if (count) std::from_chars(count, count + std::strlen(count), declared);
-            out_.reserve(std::min(declared, MAX_SHARED_STRINGS));
+            out_.reserve(std::min<std::size_t>(declared, 1u << 20));
         } else if (name == "si") {
             in_item_ = true;
             buffer_.clear();
