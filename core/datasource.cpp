@@ -42,7 +42,8 @@ QString date_text(const QDate& date)
 // A time of day as hours, minutes and seconds, with microseconds only when there is a fraction.
 QString time_text(const QTime& time)
 {
-    QString text = two_digits(time.hour()) + u':' + two_digits(time.minute()) + u':' + two_digits(time.second());
+    QString text
+        = two_digits(time.hour()) + u':' + two_digits(time.minute()) + u':' + two_digits(time.second());
     if (time.msec() != 0) text += u'.' + QString::number(time.msec() * 1000).rightJustified(6, u'0');
     return text;
 }
@@ -80,8 +81,7 @@ QString float_display(double v)
 
 // Runs one reader and turns its failures into the user's sentence: refused access first, our
 // own messages unchanged, everything else after `prefix` with the failure's own description.
-template <typename Read>
-auto translated(const QString& prefix, Read&& read) -> decltype(read())
+template <typename Read> auto translated(const QString& prefix, Read&& read) -> decltype(read())
 {
     try {
         return read();
@@ -96,11 +96,13 @@ auto translated(const QString& prefix, Read&& read) -> decltype(read())
 
 void trim_table(Table& table)
 {
-    while (!table.empty() && is_empty_row(table.back())) table.pop_back();
+    while (!table.empty() && is_empty_row(table.back()))
+        table.pop_back();
     size_t width = 0;
     for (const TableRow& row : table) {
         size_t used = row.size();
-        while (used > width && is_empty_cell(row[used - 1])) --used;
+        while (used > width && is_empty_cell(row[used - 1]))
+            --used;
         width = std::max(width, used);
     }
     for (TableRow& row : table)
@@ -200,7 +202,8 @@ QStringList headers_from(const Table& rows, long header_row)
     if (header_row < 1 || header_row > long(rows.size())) return QStringList();
     const TableRow& header = rows[size_t(header_row - 1)];
     size_t width = 0;
-    for (const TableRow& row : rows) width = std::max(width, row.size());
+    for (const TableRow& row : rows)
+        width = std::max(width, row.size());
 
     QStringList names;
     QHash<QString, int> counts;
@@ -221,7 +224,8 @@ QStringList headers_from(const Table& rows, long header_row)
         return std::all_of(rows.begin(), rows.end(),
             [&](const TableRow& row) { return column >= row.size() || is_empty_cell(row[column]); });
     };
-    while (!names.isEmpty() && names.last().startsWith(u"עמודה "_qs) && column_is_empty(size_t(names.size() - 1)))
+    while (!names.isEmpty() && names.last().startsWith(u"עמודה "_qs)
+        && column_is_empty(size_t(names.size() - 1)))
         names.removeLast();
     return names;
 }
@@ -252,7 +256,8 @@ LoadedTable load(const DataSource& ds)
 QString column_letter(long index)
 {
     QString letters;
-    for (long k = index + 1; k > 0; k = (k - 1) / 26) letters.prepend(QChar(char16_t(u'A' + (k - 1) % 26)));
+    for (long k = index + 1; k > 0; k = (k - 1) / 26)
+        letters.prepend(QChar(char16_t(u'A' + (k - 1) % 26)));
     return letters;
 }
 

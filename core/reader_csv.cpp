@@ -44,12 +44,15 @@ constexpr std::array<char16_t, 128> kCp1255 = {
 // themselves); 0 marks an undefined byte.
 constexpr std::array<char16_t, 128> kIso8859_8 = [] {
     std::array<char16_t, 128> table {};
-    for (int b = 0x80; b <= 0xA0; ++b) table[b - 0x80] = char16_t(b);
-    for (int b = 0xA2; b <= 0xBE; ++b) table[b - 0x80] = char16_t(b);
+    for (int b = 0x80; b <= 0xA0; ++b)
+        table[b - 0x80] = char16_t(b);
+    for (int b = 0xA2; b <= 0xBE; ++b)
+        table[b - 0x80] = char16_t(b);
     table[0xAA - 0x80] = 0x00D7;
     table[0xBA - 0x80] = 0x00F7;
     table[0xDF - 0x80] = 0x2017;
-    for (int b = 0xE0; b <= 0xFA; ++b) table[b - 0x80] = char16_t(0x05D0 + (b - 0xE0));
+    for (int b = 0xE0; b <= 0xFA; ++b)
+        table[b - 0x80] = char16_t(0x05D0 + (b - 0xE0));
     table[0xFD - 0x80] = 0x200E;
     table[0xFE - 0x80] = 0x200F;
     return table;
@@ -115,7 +118,10 @@ struct QuoteGuess {
     bool skip_initial_space = false;
 };
 
-bool is_candidate(QChar c) { return c == u',' || c == u';' || c == u'\t' || c == u'|'; }
+bool is_candidate(QChar c)
+{
+    return c == u',' || c == u';' || c == u'\t' || c == u'|';
+}
 
 // A delimiter that stands next to quoted fields, as in `,"x",` or a quoted field at a line start.
 QuoteGuess guess_quote_and_delimiter(const QString& sample)
@@ -124,12 +130,12 @@ QuoteGuess guess_quote_and_delimiter(const QString& sample)
         const auto options = QRegularExpression::DotMatchesEverythingOption
             | QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption;
         return std::array<QRegularExpression, 4> {
-            QRegularExpression(R"((?P<delim>[^\w\n"'])(?P<space> ?)(?P<quote>["']).*?(?P=quote)(?P=delim))",
-                options),
-            QRegularExpression(R"((?:^|\n)(?P<quote>["']).*?(?P=quote)(?P<delim>[^\w\n"'])(?P<space> ?))",
-                options),
-            QRegularExpression(R"((?P<delim>[^\w\n"'])(?P<space> ?)(?P<quote>["']).*?(?P=quote)(?:$|\n))",
-                options),
+            QRegularExpression(
+                R"((?P<delim>[^\w\n"'])(?P<space> ?)(?P<quote>["']).*?(?P=quote)(?P=delim))", options),
+            QRegularExpression(
+                R"((?:^|\n)(?P<quote>["']).*?(?P=quote)(?P<delim>[^\w\n"'])(?P<space> ?))", options),
+            QRegularExpression(
+                R"((?P<delim>[^\w\n"'])(?P<space> ?)(?P<quote>["']).*?(?P=quote)(?:$|\n))", options),
             QRegularExpression(R"((?:^|\n)(?P<quote>["']).*?(?P=quote)(?:$|\n))", options),
         };
     }();
@@ -165,8 +171,8 @@ QuoteGuess guess_quote_and_delimiter(const QString& sample)
     QuoteGuess guess;
     if (quotes.empty()) return guess; // no quoted field seen: no quote, no doubling, no delimiter
     auto most = [](const std::vector<std::pair<QChar, int>>& counts) {
-        return std::max_element(counts.begin(), counts.end(),
-            [](const auto& a, const auto& b) { return a.second < b.second; });
+        return std::max_element(
+            counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     };
     guess.quote = most(quotes)->first;
     if (!delimiters.empty()) {
@@ -180,8 +186,8 @@ QuoteGuess guess_quote_and_delimiter(const QString& sample)
     const QString d = QRegularExpression::escape(delimiter);
     const QString q = QRegularExpression::escape(QString(guess.quote));
     const QString not_delimiter = QStringLiteral("[^%1\\n]*").arg(d);
-    const QRegularExpression doubled(QStringLiteral("((%1)|^)\\W*%2%3%2%3%2\\W*((%1)|$)")
-                                         .arg(d, q, not_delimiter),
+    const QRegularExpression doubled(
+        QStringLiteral("((%1)|^)\\W*%2%3%2%3%2\\W*((%1)|$)").arg(d, q, not_delimiter),
         QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption);
     guess.double_quote = doubled.match(sample).hasMatch();
     return guess;
@@ -227,8 +233,8 @@ std::optional<std::pair<QChar, bool>> guess_delimiter(const QString& sample)
             const FrequencyCounts& counts = frequencies[c];
             if (counts.size() == 1 && counts[0].first == 0) continue;
             // The mode, weakened by every line that strays from it.
-            auto mode = std::max_element(
-                counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+            auto mode = std::max_element(counts.begin(), counts.end(),
+                [](const auto& a, const auto& b) { return a.second < b.second; });
             int others = 0;
             for (auto it = counts.begin(); it != counts.end(); ++it)
                 if (it != mode) others += it->second;
@@ -267,7 +273,8 @@ public:
 
     Table run()
     {
-        while (pos_ < size_ && !full()) step();
+        while (pos_ < size_ && !full())
+            step();
         if (!full()) finish();
         return std::move(table_);
     }
@@ -367,7 +374,8 @@ private:
     {
         const size_t start = pos_;
         const char16_t quote = dialect_.quote.unicode();
-        while (pos_ < size_ && text_[pos_] != quote) ++pos_;
+        while (pos_ < size_ && text_[pos_] != quote)
+            ++pos_;
         field_.append(QStringView(text_ + start, qsizetype(pos_ - start)));
     }
 
@@ -387,8 +395,10 @@ private:
         QStringView raw = pending_.isNull() ? QStringView(field_) : pending_;
         qsizetype begin = 0;
         qsizetype end = raw.size();
-        while (begin < end && is_unicode_space(raw.at(begin).unicode())) ++begin;
-        while (end > begin && is_unicode_space(raw.at(end - 1).unicode())) --end;
+        while (begin < end && is_unicode_space(raw.at(begin).unicode()))
+            ++begin;
+        while (end > begin && is_unicode_space(raw.at(end - 1).unicode()))
+            --end;
         const QStringView trimmed = raw.mid(begin, end - begin);
         const size_t column = record_.size();
         if (!table_.empty() && column < table_.back().size() && table_.back()[column].text() == trimmed)
@@ -445,7 +455,8 @@ QByteArray read_file_bytes(const QString& path)
     constexpr size_t kChunk = size_t(1) << 20;
     for (;;) {
         const qsizetype used = bytes.size();
-        if (bytes.capacity() < used + qsizetype(kChunk)) bytes.reserve(std::max(used * 2, used + qsizetype(kChunk)));
+        if (bytes.capacity() < used + qsizetype(kChunk))
+            bytes.reserve(std::max(used * 2, used + qsizetype(kChunk)));
         bytes.resize(used + qsizetype(kChunk));
         errno = 0;
         const size_t got = std::fread(bytes.data() + used, 1, kChunk, file.get());
@@ -470,7 +481,8 @@ DecodedText decode_csv(const QByteArray& bytes)
     if (is_strict_utf8(data, size_t(bytes.size()))) {
         const bool has_bom = bytes.startsWith("\xEF\xBB\xBF");
         const qsizetype skip = has_bom ? 3 : 0;
-        return { QString::fromUtf8(bytes.constData() + skip, bytes.size() - skip), QStringLiteral("utf-8-sig") };
+        return { QString::fromUtf8(bytes.constData() + skip, bytes.size() - skip),
+            QStringLiteral("utf-8-sig") };
     }
     if (auto text = decode_single_byte(bytes, kCp1255)) return { *text, QStringLiteral("cp1255") };
     if (auto text = decode_single_byte(bytes, kIso8859_8)) return { *text, QStringLiteral("iso8859-8") };

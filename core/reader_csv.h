@@ -23,7 +23,7 @@ DecodedText decode_csv(const QByteArray& bytes);
 struct CsvDialect {
     QChar delimiter = u',';
     QChar quote = u'"';
-    bool double_quote = true;        // a quote inside a quoted field is written twice
+    bool double_quote = true; // a quote inside a quoted field is written twice
     bool skip_initial_space = false; // blanks right after a delimiter are not data
     bool operator==(const CsvDialect&) const = default;
 };

@@ -123,12 +123,15 @@ std::optional<TokenMatch> next_token(const QString& text, qsizetype from)
     const qsizetype size = text.size();
     for (qsizetype p = text.indexOf(u"{{"_qs, from); p >= 0; p = text.indexOf(u"{{"_qs, p + 1)) {
         qsizetype q = p + 2;
-        while (q < size && text.at(q) != u'{' && text.at(q) != u'}') ++q;
+        while (q < size && text.at(q) != u'{' && text.at(q) != u'}')
+            ++q;
         if (q == p + 2 || q + 1 >= size || text.at(q) != u'}' || text.at(q + 1) != u'}') continue;
         qsizetype begin = p + 2;
         qsizetype end = q;
-        while (begin < end && is_unicode_space(text.at(begin).unicode())) ++begin;
-        while (end > begin && is_unicode_space(text.at(end - 1).unicode())) --end;
+        while (begin < end && is_unicode_space(text.at(begin).unicode()))
+            ++begin;
+        while (end > begin && is_unicode_space(text.at(end - 1).unicode()))
+            --end;
         if (begin == end) begin = q - 1, end = q;
         return TokenMatch { p, q + 2, text.mid(begin, end - begin) };
     }
@@ -148,7 +151,8 @@ Context::Context(Record record_, std::int64_t counter_, std::optional<QDateTime>
 QStringList tokens_in(const QString& text)
 {
     QStringList names;
-    for (auto match = next_token(text, 0); match; match = next_token(text, match->end)) names << match->name;
+    for (auto match = next_token(text, 0); match; match = next_token(text, match->end))
+        names << match->name;
     return names;
 }
 

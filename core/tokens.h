@@ -22,11 +22,13 @@ struct Element;
 // A token: "{{", white space, a name of one or more characters other than braces (as short as
 // possible), white space, "}}". White space is spelled out because the engine's \s leaves out
 // U+001C-U+001F, which count as white space everywhere else in the program.
-inline const QRegularExpression TOKEN_RE(QStringLiteral(
-    "\\{\\{[\\t-\\r\\x{1C}-\\x{20}\\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}]*"
-    "([^{}]+?)"
-    "[\\t-\\r\\x{1C}-\\x{20}\\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}]*"
-    "\\}\\}"));
+inline const QRegularExpression TOKEN_RE(
+    QStringLiteral("\\{\\{[\\t-\\r\\x{1C}-\\x{20}\\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}"
+                   "\\x{202F}\\x{205F}\\x{3000}]*"
+                   "([^{}]+?)"
+                   "[\\t-\\r\\x{1C}-\\x{20}\\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{"
+                   "202F}\\x{205F}\\x{3000}]*"
+                   "\\}\\}"));
 
 // System tokens offered for insertion (resolution accepts any today+N / today-N).
 inline const std::array<std::pair<QString, QString>, 4> SYSTEM_TOKENS = { {

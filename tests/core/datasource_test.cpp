@@ -93,7 +93,8 @@ TEST(Datasource, NormalCell)
         /*11*/ { Value(), Value() },
         /*12*/ { std::int64_t(5), std::int64_t(5) },
     };
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(normal_cell(cases[i].in), cases[i].out) << "case " << i;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(normal_cell(cases[i].in), cases[i].out) << "case " << i;
 }
 
 TEST(Datasource, FailureMessages)
@@ -120,8 +121,10 @@ TEST(Datasource, FailureMessages)
 
     // The workbook reader's own description follows the general sentence.
     EXPECT_TRUE(error_of([&] { read_table(fake_xlsx); }).startsWith("שגיאה בקריאת הקובץ: "));
-    EXPECT_TRUE(error_of([&] { list_sheets(dir.filePath("missing.xlsx")); }).startsWith("לא ניתן לפתוח את הקובץ: "));
-    EXPECT_TRUE(error_of([&] { list_sheets(dir.filePath("missing.xls")); }).startsWith("לא ניתן לפתוח את הקובץ: "));
+    EXPECT_TRUE(
+        error_of([&] { list_sheets(dir.filePath("missing.xlsx")); }).startsWith("לא ניתן לפתוח את הקובץ: "));
+    EXPECT_TRUE(
+        error_of([&] { list_sheets(dir.filePath("missing.xls")); }).startsWith("לא ניתן לפתוח את הקובץ: "));
 }
 
 TEST(Datasource, RefusedAccessIsReportedAsLocked)
@@ -157,11 +160,12 @@ TEST(Datasource, ReadsCsvTables)
         /*1*/ { "upper.TXT", "a;b\n1;2\n", 0, { row_of({ "a", "b" }), row_of({ "1", "2" }) } },
         /*2*/ { "bom.csv", "\xEF\xBB\xBFname,price\n", 0, { row_of({ "name", "price" }) } },
         /*3*/ { "one.csv", "a\nb\n", 0, { row_of({ "a" }), row_of({ "b" }) } },
-        /*4*/ { "blank.csv", "x, 12.50 \n\ny\n\n\n", 0,
-            { row_of({ "x", "12.50" }), row_of({}), row_of({ "y" }) } },
+        /*4*/
+        { "blank.csv", "x, 12.50 \n\ny\n\n\n", 0, { row_of({ "x", "12.50" }), row_of({}), row_of({ "y" }) } },
         /*5*/ { "spaces.csv", "a\n   \nb\n", 0, { row_of({ "a" }), row_of({ "" }), row_of({ "b" }) } },
         // trailing empty columns go; shorter rows are never lengthened
-        /*6*/ { "wide.csv", "a,b,,\nc,,,\nd\n", 0, { row_of({ "a", "b" }), row_of({ "c", "" }), row_of({ "d" }) } },
+        /*6*/
+        { "wide.csv", "a,b,,\nc,,,\nd\n", 0, { row_of({ "a", "b" }), row_of({ "c", "" }), row_of({ "d" }) } },
         /*7*/ { "limit.csv", "1\n2\n3\n4\n", 2, { row_of({ "1" }), row_of({ "2" }) } },
         /*8*/ { "limit_blank.csv", "\n\n\n4\n", 3, {} },
         /*9*/ { "only_blank.csv", " , \n\n,\n", 0, {} },
@@ -240,12 +244,15 @@ TEST(Datasource, HeadersFrom)
         /*10*/ { { row_of({ "a" }), row_of({ 1, 2, 3 }) }, 1, { "a", "עמודה 2", "עמודה 3" } },
         // generated names of empty trailing columns go, from the end only
         /*11*/ { { row_of({ "a", none, "", none }), row_of({ 1, "", "", "" }) }, 1, { "a" } },
-        /*12*/ { { row_of({ "a", "", "", "" }), row_of({ 1, "", 0, "" }) }, 1, { "a", "עמודה 2", "עמודה 3" } },
-        /*13*/ { { row_of({ "", "", "x" }), row_of({ "a", "", "" }), row_of({ 1 }) }, 2,
+        /*12*/
+        { { row_of({ "a", "", "", "" }), row_of({ 1, "", 0, "" }) }, 1, { "a", "עמודה 2", "עמודה 3" } },
+        /*13*/
+        { { row_of({ "", "", "x" }), row_of({ "a", "", "" }), row_of({ 1 }) }, 2,
             { "a", "עמודה 2", "עמודה 3" } },
         /*14*/ { { row_of({ "a", "b", "" }), row_of({ 1, "", "" }) }, 1, { "a", "b" } },
         // header cells are named by their display text
-        /*15*/ { { row_of({ 2024, 1.5, QDate(2025, 3, 5), true }) }, 1, { "2024", "1.5", "05/03/2025", "True" } },
+        /*15*/
+        { { row_of({ 2024, 1.5, QDate(2025, 3, 5), true }) }, 1, { "2024", "1.5", "05/03/2025", "True" } },
         /*16*/ { { row_of({ "__row__" }), row_of({ 5 }) }, 1, { "__row__" } },
     };
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -267,7 +274,8 @@ TEST(Datasource, LoadGivesNumberedDataRows)
     using Entries = std::vector<std::pair<QString, Value>>;
     std::vector<Entries> expected = {
         { { "Name", "milk" }, { "Price", "12.50" }, { "Name (2)", "a" }, { "__row__", std::int64_t(2) } },
-        { { "Name", "bread" }, { "Price", Value() }, { "Name (2)", Value() }, { "__row__", std::int64_t(4) } },
+        { { "Name", "bread" }, { "Price", Value() }, { "Name (2)", Value() },
+            { "__row__", std::int64_t(4) } },
         { { "Name", "eggs" }, { "Price", "0" }, { "Name (2)", "c" }, { "__row__", std::int64_t(6) } },
     };
     ASSERT_EQ(loaded.rows.size(), expected.size());

@@ -43,7 +43,12 @@ TEST(DecodeCsv, TriesEachEncodingStrictlyInTurn)
         /*0*/ { "", "", "utf-8-sig" },
         /*1*/ { "\xEF\xBB\xBF", "", "utf-8-sig" },
         /*2*/ { "\xEF\xBB\xBF\xD7\xA9,a", "ש,a", "utf-8-sig" },
-        /*3*/ { "\xEF\xBB\xBF\xEF\xBB\xBF" "a", "\uFEFF" "a", "utf-8-sig" }, // only one mark goes
+        /*3*/
+        { "\xEF\xBB\xBF\xEF\xBB\xBF"
+          "a",
+            "\uFEFF"
+            "a",
+            "utf-8-sig" }, // only one mark goes
         /*4*/ { "\xF9\xEC\xE5\xED", "שלום", "cp1255" },
         // one code point a byte: bet and dagesh stay two, never the composed U+FB31
         /*5*/ { "\xE1\xCC", "\u05D1\u05BC", "cp1255" },
@@ -72,9 +77,11 @@ TEST(DecodeCsv, TriesEachEncodingStrictlyInTurn)
 TEST(DecodeCsv, SingleByteTablesMapEveryHebrewLetter)
 {
     QByteArray letters;
-    for (int b = 0xE0; b <= 0xFA; ++b) letters += char(b);
+    for (int b = 0xE0; b <= 0xFA; ++b)
+        letters += char(b);
     QString expected;
-    for (char16_t c = 0x05D0; c <= 0x05EA; ++c) expected += QChar(c);
+    for (char16_t c = 0x05D0; c <= 0x05EA; ++c)
+        expected += QChar(c);
     EXPECT_EQ(decode_csv(letters).text, expected);
     EXPECT_EQ(decode_csv(letters + "\xDF").text, expected + QChar(0x2017));
 }
@@ -122,8 +129,10 @@ TEST(SniffCsv, GuessesDelimiterQuoteAndSpacing)
 TEST(SniffCsv, LooksOnlyAtTheStartOfTheText)
 {
     QString text;
-    while (text.size() < CSV_SNIFF_CHARS) text += u"a;b;c\n"_qs;
-    for (int i = 0; i < 1000; ++i) text += u"a,b,c,d\n"_qs;
+    while (text.size() < CSV_SNIFF_CHARS)
+        text += u"a;b;c\n"_qs;
+    for (int i = 0; i < 1000; ++i)
+        text += u"a,b,c,d\n"_qs;
     EXPECT_EQ(csv_dialect_of(text).delimiter, u';');
     EXPECT_EQ(csv_dialect_of(u"only\none\ncolumn"_qs), CsvDialect());
 }
@@ -188,14 +197,19 @@ TEST(ReadCsv, Fixtures)
         Rows expected;
     } cases[] = {
         /*0*/ { "utf8_comma.csv", "utf-8-sig",
-            { { "שם", "מחיר", "ברקוד" }, { "חלב 3%", "12.50", "7290000000001" }, { "לחם אחיד", "8.90", "" } } },
-        /*1*/ { "utf8_bom_semicolon.csv", "utf-8-sig",
+            { { "שם", "מחיר", "ברקוד" }, { "חלב 3%", "12.50", "7290000000001" },
+                { "לחם אחיד", "8.90", "" } } },
+        /*1*/
+        { "utf8_bom_semicolon.csv", "utf-8-sig",
             { { "שם", "מחיר" }, { "מלח", "3,5" }, { "סוכר", "" }, {}, { "קמח", "4,9" } } },
-        /*2*/ { "cp1255_tab.txt", "cp1255",
+        /*2*/
+        { "cp1255_tab.txt", "cp1255",
             { { "שם", "מחיר", "הערה" }, { "גבינה צהובה", "₪21.90", "בְּרָכָה" }, { "יוגורט", "5", "" } } },
-        /*3*/ { "iso8859_8_pipe.csv", "iso8859-8", { { "קוד", "שם" }, { "1", "‗מבצע‗" }, { "2", "שמן זית" } } },
+        /*3*/
+        { "iso8859_8_pipe.csv", "iso8859-8", { { "קוד", "שם" }, { "1", "‗מבצע‗" }, { "2", "שמן זית" } } },
         /*4*/ { "one_column.csv", "utf-8-sig", { { "מוצר" }, { "חלב" }, { "Cohen, Dan" }, { "לחם" } } },
-        /*5*/ { "quoted.csv", "utf-8-sig",
+        /*5*/
+        { "quoted.csv", "utf-8-sig",
             { { "name", "remark" }, { "Olive oil, 1 l", "said \"extra virgin\"" }, { "two\nlines", "x" } } },
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -241,7 +255,8 @@ TEST(ReadCsv, LargeAndHostileInputs)
         /*5*/ { "cp1255.csv", QByteArray("\xF9\xED,\xEE\xE7\xE9\xF8\n").repeated(256 * 1024), 256 * 1024 },
 #if !defined(__SANITIZE_ADDRESS__)
         // 20 MB of ordinary rows (too slow for the sanitizer build; the benchmark reads 50 MB)
-        /*6*/ { "big.csv", QByteArray("7290000000001,\xD7\x97\xD7\x9C\xD7\x91 3%,12.50\n").repeated(640 * 1024),
+        /*6*/
+        { "big.csv", QByteArray("7290000000001,\xD7\x97\xD7\x9C\xD7\x91 3%,12.50\n").repeated(640 * 1024),
             640 * 1024 },
 #endif
     };

@@ -33,7 +33,8 @@ TokenSource mixed(const char* text)
 Record record_of(std::initializer_list<std::pair<const char*, Value>> entries)
 {
     Record record;
-    for (const auto& [key, value] : entries) record.set(QString::fromUtf8(key), value);
+    for (const auto& [key, value] : entries)
+        record.set(QString::fromUtf8(key), value);
     return record;
 }
 
@@ -189,7 +190,8 @@ TEST(Tokens, NamesInText)
         EXPECT_EQ(tokens_in(text), cases[i].expected) << "case " << i;
         // The published pattern finds the same names.
         QStringList by_pattern;
-        for (auto it = TOKEN_RE.globalMatch(text); it.hasNext();) by_pattern << it.next().captured(1);
+        for (auto it = TOKEN_RE.globalMatch(text); it.hasNext();)
+            by_pattern << it.next().captured(1);
         EXPECT_EQ(by_pattern, cases[i].expected) << "case " << i;
     }
 }
@@ -279,8 +281,10 @@ TEST(Tokens, AbsurdDayCountsAreMissing)
 
 TEST(Tokens, FieldsOfSystemNamesWin)
 {
-    const Record record = record_of({ { "today", "T" }, { "time", "X" }, { "counter", "C" }, { "today+7", "W" } });
-    const Resolved resolved = resolve(mixed("{{today}}{{time}}{{counter}}{{today+7}}{{TODAY}}"), Context(record, 1, kNow));
+    const Record record
+        = record_of({ { "today", "T" }, { "time", "X" }, { "counter", "C" }, { "today+7", "W" } });
+    const Resolved resolved
+        = resolve(mixed("{{today}}{{time}}{{counter}}{{today+7}}{{TODAY}}"), Context(record, 1, kNow));
     EXPECT_EQ(resolved.text, "TXCW05/03/2025");
 }
 
@@ -348,9 +352,12 @@ TEST(Context, Defaults)
 TEST(Tables, VocabularyOrder)
 {
     QStringList number_keys, date_keys, system_tokens;
-    for (const auto& entry : NUMBER_FORMATS) number_keys << entry.first;
-    for (const auto& entry : DATE_FORMATS) date_keys << entry.first;
-    for (const auto& entry : SYSTEM_TOKENS) system_tokens << entry.first;
+    for (const auto& entry : NUMBER_FORMATS)
+        number_keys << entry.first;
+    for (const auto& entry : DATE_FORMATS)
+        date_keys << entry.first;
+    for (const auto& entry : SYSTEM_TOKENS)
+        system_tokens << entry.first;
     EXPECT_EQ(number_keys, QStringList({ "none", "int", "dec2", "price" }));
     EXPECT_EQ(date_keys, QStringList({ "dd/MM/yyyy", "dd.MM.yy", "dd/MM/yy", "dd/MM", "yyyy-MM-dd" }));
     EXPECT_EQ(system_tokens, QStringList({ "today", "today+7", "time", "counter" }));
