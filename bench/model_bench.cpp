@@ -29,8 +29,13 @@ Project large_project()
         auto t = std::make_shared<Template>();
         t->name = QStringLiteral("תבנית %1").arg(i);
         for (int j = 0; j < 50; ++j)
-            t->elements.push_back(std::make_shared<Element>(Element { .type = "text", .x = 1.25 + j, .y = 2.5, .w = 47,
-                .source = "mixed", .text = QStringLiteral("מחיר: {{מחיר}} ₪"), .size = 12.5 }));
+            t->elements.push_back(std::make_shared<Element>(Element { .type = "text",
+                .x = 1.25 + j,
+                .y = 2.5,
+                .w = 47,
+                .source = "mixed",
+                .text = QStringLiteral("מחיר: {{מחיר}} ₪"),
+                .size = 12.5 }));
         p.templates.push_back(t);
     }
     return p;
@@ -82,7 +87,8 @@ void BM_ProjectSave(benchmark::State& state)
 {
     Project p = large_project();
     const QString path = saved().dir.filePath(QStringLiteral("save.tvlx"));
-    for (auto _ : state) p.save(path);
+    for (auto _ : state)
+        p.save(path);
     state.SetBytesProcessed(state.iterations() * saved().bytes.size());
 }
 BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond);

@@ -18,13 +18,27 @@ void append_escape(std::string& out, unsigned char c)
 {
     static const char hex[] = "0123456789abcdef";
     switch (c) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    case '\t': out += "\\t"; break;
-    case '\b': out += "\\b"; break;
-    case '\f': out += "\\f"; break;
+    case '"':
+        out += "\\\"";
+        break;
+    case '\\':
+        out += "\\\\";
+        break;
+    case '\n':
+        out += "\\n";
+        break;
+    case '\r':
+        out += "\\r";
+        break;
+    case '\t':
+        out += "\\t";
+        break;
+    case '\b':
+        out += "\\b";
+        break;
+    case '\f':
+        out += "\\f";
+        break;
     default:
         out += "\\u00";
         out += hex[c >> 4];
@@ -50,21 +64,42 @@ void append_string(std::string& out, const std::string& text)
 
 class Writer {
 public:
-    Writer(std::string& out, const JsonLayout& layout) : out_(out), layout_(layout) { }
+    Writer(std::string& out, const JsonLayout& layout)
+        : out_(out)
+        , layout_(layout)
+    {
+    }
 
     void value(const nlohmann::ordered_json& v, int depth)
     {
         using Type = nlohmann::ordered_json::value_t;
         switch (v.type()) {
-        case Type::null: out_ += "null"; break;
-        case Type::boolean: out_ += v.get<bool>() ? "true" : "false"; break;
-        case Type::number_integer: out_ += std::to_string(v.get<std::int64_t>()); break;
-        case Type::number_unsigned: out_ += std::to_string(v.get<std::uint64_t>()); break;
-        case Type::number_float: number(v.get<double>()); break;
-        case Type::string: append_string(out_, v.get_ref<const std::string&>()); break;
-        case Type::array: array(v, depth); break;
-        case Type::object: object(v, depth); break;
-        default: throw std::invalid_argument("JSON value of a kind that files never hold");
+        case Type::null:
+            out_ += "null";
+            break;
+        case Type::boolean:
+            out_ += v.get<bool>() ? "true" : "false";
+            break;
+        case Type::number_integer:
+            out_ += std::to_string(v.get<std::int64_t>());
+            break;
+        case Type::number_unsigned:
+            out_ += std::to_string(v.get<std::uint64_t>());
+            break;
+        case Type::number_float:
+            number(v.get<double>());
+            break;
+        case Type::string:
+            append_string(out_, v.get_ref<const std::string&>());
+            break;
+        case Type::array:
+            array(v, depth);
+            break;
+        case Type::object:
+            object(v, depth);
+            break;
+        default:
+            throw std::invalid_argument("JSON value of a kind that files never hold");
         }
     }
 

@@ -6,7 +6,8 @@ namespace orvanta {
 
 Samples::Samples(std::initializer_list<Entry> entries)
 {
-    for (const auto& [name, sample] : entries) set(name, sample);
+    for (const auto& [name, sample] : entries)
+        set(name, sample);
 }
 
 void Samples::set(const QString& name, const QString& sample)
@@ -30,7 +31,8 @@ const QString* Samples::find(const QString& name) const
 QStringList Samples::names() const
 {
     QStringList out;
-    for (const auto& entry : entries_) out << entry.first;
+    for (const auto& entry : entries_)
+        out << entry.first;
     return out;
 }
 
@@ -66,6 +68,8 @@ const std::vector<WarningRow> WARNINGS = {
     { "אזהרת שומן רווי", "כמות גבוהה של שומן רווי" },
 };
 
+// The layouts below are tables, one element a row.
+// clang-format off
 Number _nutrition_table(Template& t, Number x, Number y, Number w, Number row_h,
     const std::vector<NutritionRow>& rows, Number size, bool header)
 {
@@ -327,6 +331,7 @@ BuiltFormat full_product()
 }
 
 } // namespace
+// clang-format on
 
 const std::vector<FormatRow> FORMATS = {
     { "blank", "ריקה", "מתחילים מאפס", blank },
@@ -356,7 +361,8 @@ QStringList apply_fields(Project& project, const Samples& samples, const QString
 {
     const QSet<QString> header_set(headers.begin(), headers.end());
     QSet<QString> have;
-    for (const FieldDef& field : project.fields) have.insert(field.name);
+    for (const FieldDef& field : project.fields)
+        have.insert(field.name);
     QStringList added;
     for (const auto& [name, sample] : samples) {
         if (have.contains(name)) continue;

@@ -50,7 +50,10 @@ extern const std::vector<FormatRow> FORMATS;
 // build() with a key that no format has; what() is the key itself.
 class FormatNotFound : public std::out_of_range {
 public:
-    explicit FormatNotFound(const QString& key) : std::out_of_range(key.toStdString()) { }
+    explicit FormatNotFound(const QString& key)
+        : std::out_of_range(key.toStdString())
+    {
+    }
 };
 
 // A new template of the format, fitted into its safe area, and its new samples.

@@ -38,7 +38,8 @@ QString DataSource::kind() const
     const qsizetype separator = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     const QString file_name = path.mid(separator + 1);
     qsizetype leading_dots = 0;
-    while (leading_dots < file_name.size() && file_name[leading_dots] == u'.') ++leading_dots;
+    while (leading_dots < file_name.size() && file_name[leading_dots] == u'.')
+        ++leading_dots;
     const qsizetype dot = file_name.lastIndexOf(u'.');
     if (dot < leading_dots) return QString();
     const QString extension = file_name.mid(dot).toLower();
@@ -70,8 +71,9 @@ bool Template::operator==(const Template& o) const
     return name == o.name && width == o.width && height == o.height && dpi == o.dpi && printer == o.printer
         && mode == o.mode && offset_x == o.offset_x && offset_y == o.offset_y && rotate180 == o.rotate180
         && counter_start == o.counter_start && counter_step == o.counter_step && safe_margin == o.safe_margin
-        && columns == o.columns && col_gap == o.col_gap && side_margin == o.side_margin && row_gap == o.row_gap
-        && media == o.media && fill_order == o.fill_order && id == o.id && same_elements(elements, o.elements);
+        && columns == o.columns && col_gap == o.col_gap && side_margin == o.side_margin
+        && row_gap == o.row_gap && media == o.media && fill_order == o.fill_order && id == o.id
+        && same_elements(elements, o.elements);
 }
 
 double Template::liner_width() const
@@ -95,7 +97,8 @@ QRectF Template::safe_rect() const
 
 QString Template::size_label() const
 {
-    QString label = QString::fromStdString(general_text(width)) + u'×' + QString::fromStdString(general_text(height));
+    QString label
+        = QString::fromStdString(general_text(width)) + u'×' + QString::fromStdString(general_text(height));
     if (columns > 1) label += QStringLiteral(" · %1 לרוחב").arg(columns);
     return label;
 }
@@ -143,7 +146,8 @@ std::shared_ptr<Template> Template::clone(const QString& new_name) const
     auto copy = from_dict(to_dict());
     copy->id = uid();
     copy->name = new_name.isEmpty() ? name + QStringLiteral(" - עותק") : new_name;
-    for (auto& e : copy->elements) e->id = uid();
+    for (auto& e : copy->elements)
+        e->id = uid();
     return copy;
 }
 
@@ -185,7 +189,8 @@ bool Project::operator==(const Project& o) const
 QStringList Project::field_names() const
 {
     QStringList names;
-    for (const auto& f : fields) names << f.name;
+    for (const auto& f : fields)
+        names << f.name;
     return names;
 }
 
@@ -213,7 +218,8 @@ QString numbered(const QString& base, int n)
 QString Project::unique_field_name(const QString& base) const
 {
     QString candidate = base;
-    for (int n = 2; get_field(candidate); ++n) candidate = numbered(base, n);
+    for (int n = 2; get_field(candidate); ++n)
+        candidate = numbered(base, n);
     return candidate;
 }
 
@@ -233,7 +239,8 @@ QString Project::field_for_column(const QString& column)
 Record Project::sample_record() const
 {
     Record record;
-    for (const auto& f : fields) record.set(f.name, Value(f.sample));
+    for (const auto& f : fields)
+        record.set(f.name, Value(f.sample));
     return record;
 }
 
@@ -262,10 +269,12 @@ QString Project::add_asset(const QString& file_path)
 {
     QFile file(file_path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ProjectError(QStringLiteral("לא ניתן לקרוא את קובץ התמונה: %1\n%2").arg(file_path, file.errorString()));
+        throw ProjectError(
+            QStringLiteral("לא ניתן לקרוא את קובץ התמונה: %1\n%2").arg(file_path, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw ProjectError(QStringLiteral("לא ניתן לקרוא את קובץ התמונה: %1\n%2").arg(file_path, file.errorString()));
+        throw ProjectError(
+            QStringLiteral("לא ניתן לקרוא את קובץ התמונה: %1\n%2").arg(file_path, file.errorString()));
     const QString key = uid();
     AssetEntry entry;
     entry.members.emplace_back(QStringLiteral("name"), QFileInfo(file_path).fileName().toUtf8());
@@ -339,7 +348,8 @@ TemplatePtr Project::template_by_name(const QString& template_name) const
 QString Project::unique_template_name(const QString& base) const
 {
     QSet<QString> taken;
-    for (const auto& t : templates) taken.insert(t->name);
+    for (const auto& t : templates)
+        taken.insert(t->name);
     if (!taken.contains(base)) return base;
     for (int n = 2;; ++n)
         if (!taken.contains(numbered(base, n))) return numbered(base, n);

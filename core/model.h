@@ -28,15 +28,18 @@ namespace orvanta {
 // formats write "w": 47, a design edited on the canvas "w": 47.0), and a saved file must read back
 // and save again byte for byte, so the number remembers which of the two it is. It reads as a
 // double everywhere; assigning an int keeps an integer, assigning a double (any computed value)
-// makes a float. Sums of two integers stay integers, anything else becomes a float, as the file's
-// writer would have it.
+// makes a float. Only +=, -= and *= of two integers stay integers.
 class Number {
 public:
     constexpr Number() = default;
-    constexpr Number(double value) : value_(value) { }
+    constexpr Number(double value)
+        : value_(value)
+    {
+    }
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    constexpr Number(T value) : value_(double(value)), integer_(true)
+    requires(!std::same_as<T, bool>) constexpr Number(T value)
+        : value_(double(value))
+        , integer_(true)
     {
     }
 

@@ -94,14 +94,13 @@ Json text_json(const QString& text)
 }
 
 // One field of a record: its key in the file and where it lives in the struct.
-template <typename Record>
-struct FieldSpec {
+template <typename Record> struct FieldSpec {
     const char* key;
-    std::variant<QString Record::*, Number Record::*, bool Record::*, int Record::*, std::int64_t Record::*> member;
+    std::variant<QString Record::*, Number Record::*, bool Record::*, int Record::*, std::int64_t Record::*>
+        member;
 };
 
-template <typename Record>
-void write_field(Json& object, const Record& record, const FieldSpec<Record>& spec)
+template <typename Record> void write_field(Json& object, const Record& record, const FieldSpec<Record>& spec)
 {
     std::visit(
         [&](auto member) {
@@ -116,8 +115,7 @@ void write_field(Json& object, const Record& record, const FieldSpec<Record>& sp
         spec.member);
 }
 
-template <typename Record>
-void read_field(Record& record, const FieldSpec<Record>& spec, const Json& value)
+template <typename Record> void read_field(Record& record, const FieldSpec<Record>& spec, const Json& value)
 {
     const std::string key = spec.key;
     std::visit(
@@ -130,8 +128,8 @@ void read_field(Record& record, const FieldSpec<Record>& spec, const Json& value
             else if constexpr (std::is_same_v<Type, bool>)
                 record.*member = read_flag(value, key);
             else if constexpr (std::is_same_v<Type, int>)
-                record.*member = int(read_integer(value, key, std::numeric_limits<int>::min(),
-                    std::numeric_limits<int>::max()));
+                record.*member = int(read_integer(
+                    value, key, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
             else
                 record.*member = read_integer(value, key, -kLargestExactInteger, kLargestExactInteger);
         },
@@ -297,7 +295,11 @@ QString parse_failure_message(const nlohmann::json::exception& error)
 // truncate under us).
 class FileChunks {
 public:
-    explicit FileChunks(QFile& file) : file_(file), buffer_(1 << 16) { }
+    explicit FileChunks(QFile& file)
+        : file_(file)
+        , buffer_(1 << 16)
+    {
+    }
 
     // The next byte, or -1 at the end of the file or on a read error.
     int next()
@@ -350,7 +352,11 @@ public:
     using reference = char;
 
     ChunkIterator() = default;
-    explicit ChunkIterator(FileChunks& chunks) : chunks_(&chunks) { advance(); }
+    explicit ChunkIterator(FileChunks& chunks)
+        : chunks_(&chunks)
+    {
+        advance();
+    }
 
     char operator*() const { return char(current_); }
     ChunkIterator& operator++()
@@ -404,7 +410,8 @@ Json parse_file(const QString& path)
 Json Element::to_dict() const
 {
     Json object = Json::object();
-    for (const auto& spec : kElementFields) write_field(object, *this, spec);
+    for (const auto& spec : kElementFields)
+        write_field(object, *this, spec);
     return object;
 }
 
@@ -423,9 +430,11 @@ std::shared_ptr<Element> Element::from_dict(const Json& d)
 Json Template::to_dict() const
 {
     Json object = Json::object();
-    for (const auto& spec : kTemplateFields) write_field(object, *this, spec);
+    for (const auto& spec : kTemplateFields)
+        write_field(object, *this, spec);
     Json items = Json::array();
-    for (const auto& e : elements) items.push_back(e->to_dict());
+    for (const auto& e : elements)
+        items.push_back(e->to_dict());
     object["elements"] = std::move(items);
     return object;
 }
@@ -454,13 +463,15 @@ Json Project::to_dict() const
     Json field_items = Json::array();
     for (const auto& field : fields) {
         Json item = Json::object();
-        for (const auto& spec : kFieldDefFields) write_field(item, field, spec);
+        for (const auto& spec : kFieldDefFields)
+            write_field(item, field, spec);
         field_items.push_back(std::move(item));
     }
     object["fields"] = std::move(field_items);
     if (datasource) {
         Json source = Json::object();
-        for (const auto& spec : kDataSourceFields) write_field(source, *datasource, spec);
+        for (const auto& spec : kDataSourceFields)
+            write_field(source, *datasource, spec);
         object["datasource"] = std::move(source);
     } else {
         object["datasource"] = nullptr;
@@ -468,10 +479,12 @@ Json Project::to_dict() const
     object["copies_field"] = text_json(copies_field);
     object["name_column"] = text_json(name_column);
     Json asset_items = Json::object();
-    for (const auto& [key, entry] : assets) asset_items[key.toStdString()] = asset_to_dict(entry);
+    for (const auto& [key, entry] : assets)
+        asset_items[key.toStdString()] = asset_to_dict(entry);
     object["assets"] = std::move(asset_items);
     Json template_items = Json::array();
-    for (const auto& t : templates) template_items.push_back(t->to_dict());
+    for (const auto& t : templates)
+        template_items.push_back(t->to_dict());
     object["templates"] = std::move(template_items);
     return object;
 }
@@ -487,7 +500,8 @@ Project Project::from_dict(const Json& d)
         if (key == "name") {
             project.name = read_text(value, key);
         } else if (key == "fields") {
-            for (const auto& item : require_array(value, "fields")) project.fields.push_back(field_from_dict(item));
+            for (const auto& item : require_array(value, "fields"))
+                project.fields.push_back(field_from_dict(item));
         } else if (key == "datasource") {
             project.datasource = datasource_from_dict(value);
         } else if (key == "copies_field") {

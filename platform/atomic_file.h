@@ -2,8 +2,8 @@
 // Files that the program rewrites (project files, statistics, station configuration) are never
 // left half written: readers see the old content or the new one.
 #include <QByteArray>
-#include <QString>
 #include <QByteArrayView>
+#include <QString>
 #include <stdexcept>
 
 namespace orvanta {

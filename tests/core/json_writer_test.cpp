@@ -26,7 +26,8 @@ TEST(JsonWriter, ScalarsAsTheFileHoldsThem)
         /* 11 */ { true, "true" },
         /* 12 */ { nullptr, "null" },
         /* 13 Hebrew and signs raw */ { "מחיר ₪ ×", "\"מחיר ₪ ×\"" },
-        /* 14 what JSON requires escaped */ { "a\"b\\c\n\r\t\b\f\x01\x1f", R"("a\"b\\c\n\r\t\b\f\u0001\u001f")" },
+        /* 14 what JSON requires escaped */
+        { "a\"b\\c\n\r\t\b\f\x01\x1f", R"("a\"b\\c\n\r\t\b\f\u0001\u001f")" },
         /* 15 DEL and slash are left alone */ { "\x7f/", "\"\x7f/\"" },
         /* 16 */ { Json::array(), "[]" },
         /* 17 */ { Json::object(), "{}" },
@@ -49,7 +50,8 @@ TEST(JsonWriter, LayoutOfNestedValues)
         /* 0 the project file's layout; member order kept */
         { {}, "{\r\n \"b\": [\r\n  1,\r\n  {\r\n   \"k\": \"v\"\r\n  },\r\n  []\r\n ],\r\n \"a\": {}\r\n}" },
         /* 1 */
-        { { 2, "\n" }, "{\n  \"b\": [\n    1,\n    {\n      \"k\": \"v\"\n    },\n    []\n  ],\n  \"a\": {}\n}" },
+        { { 2, "\n" },
+            "{\n  \"b\": [\n    1,\n    {\n      \"k\": \"v\"\n    },\n    []\n  ],\n  \"a\": {}\n}" },
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);

@@ -24,7 +24,8 @@ Json without_ids(const Template& t)
 {
     Json d = t.to_dict();
     d.erase("id");
-    for (auto& e : d["elements"]) e.erase("id");
+    for (auto& e : d["elements"])
+        e.erase("id");
     return d;
 }
 
@@ -45,9 +46,11 @@ void expect_box(const Element& e, Geometry box)
 TEST(Library, CatalogueInGalleryOrder)
 {
     QStringList keys;
-    for (const FormatRow& row : FORMATS) keys << row.key;
+    for (const FormatRow& row : FORMATS)
+        keys << row.key;
     EXPECT_EQ(keys,
-        QStringList({ "blank", "price", "price2", "dates", "per100", "juice", "deli", "nutrition", "warnings", "full" }));
+        QStringList({ "blank", "price", "price2", "dates", "per100", "juice", "deli", "nutrition", "warnings",
+            "full" }));
     EXPECT_EQ(row_of("price2").title, "מחיר קטן · 2 לרוחב");
     EXPECT_EQ(row_of("price2").subtitle, "גליל זוגי 50×25");
     EXPECT_EQ(row_of("deli").subtitle, "משקל, מחיר לק\"ג, לתשלום");
@@ -89,7 +92,8 @@ TEST(Library, EveryFormatBuilt)
         auto [again, again_samples] = build(c.key);
         EXPECT_EQ(without_ids(*again), without_ids(*t));
         EXPECT_NE(again->id, t->id);
-        for (size_t i = 0; i < t->elements.size(); ++i) EXPECT_NE(again->elements[i]->id, t->elements[i]->id);
+        for (size_t i = 0; i < t->elements.size(); ++i)
+            EXPECT_NE(again->elements[i]->id, t->elements[i]->id);
     }
 }
 
@@ -133,8 +137,10 @@ TEST(Library, LayoutsInsideTheMarginKeepTheirIntegersInTheFile)
         const char* key;
         std::vector<const char*> lines; // exact lines of the saved element objects
     } cases[] = {
-        /* 0 */ { "per100", { "     \"w\": 45,", "     \"size\": 13,", "     \"y\": 13.0,", "     \"x\": 19," } },
-        /* 1 */ { "juice", { "     \"w\": 45,", "     \"h\": 6,", "     \"y\": 12.0,", "     \"size\": 20," } },
+        /* 0 */ {
+            "per100", { "     \"w\": 45,", "     \"size\": 13,", "     \"y\": 13.0,", "     \"x\": 19," } },
+        /* 1 */
+        { "juice", { "     \"w\": 45,", "     \"h\": 6,", "     \"y\": 12.0,", "     \"size\": 20," } },
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -226,10 +232,14 @@ TEST(Library, NutritionTableAndWarningMarks)
         const char* fit;
     } marks[] = {
         /* 0 stacked, as the "warnings" format */
-        { true, { { 1.5, 1.5, 47, 8.466667 }, { 1.5, 10.766667, 47, 8.466667 }, { 1.5, 20.033333, 47, 8.466667 } },
+        { true,
+            { { 1.5, 1.5, 47, 8.466667 }, { 1.5, 10.766667, 47, 8.466667 },
+                { 1.5, 20.033333, 47, 8.466667 } },
             "shrink" },
         /* 1 side by side, as the "full" format */
-        { false, { { 51, 45, 15.133333, 7.5 }, { 66.933333, 45, 15.133333, 7.5 }, { 82.866667, 45, 15.133333, 7.5 } },
+        { false,
+            { { 51, 45, 15.133333, 7.5 }, { 66.933333, 45, 15.133333, 7.5 },
+                { 82.866667, 45, 15.133333, 7.5 } },
             "wrap" },
     };
     for (size_t i = 0; i < std::size(marks); ++i) {
@@ -264,17 +274,19 @@ TEST(Library, SampleOrders)
     } cases[] = {
         /* 0 deli keeps the base price and replaces name and barcode in place */
         { "deli",
-            { { "שם מוצר", "סלט טונה" }, { "מחיר", "12.9" }, { "ברקוד", "2900123020735" }, { "משקל (ק\"ג)", "0.346" },
-                { "מחיר לק\"ג", "59.90" }, { "סה\"כ לתשלום", "20.73" } } },
+            { { "שם מוצר", "סלט טונה" }, { "מחיר", "12.9" }, { "ברקוד", "2900123020735" },
+                { "משקל (ק\"ג)", "0.346" }, { "מחיר לק\"ג", "59.90" }, { "סה\"כ לתשלום", "20.73" } } },
         /* 1 */
         { "price", { { "שם מוצר", "חומוס ביתי" }, { "מחיר", "12.9" }, { "ברקוד", "7290001000007" } } },
         /* 2 hidden marks keep their places with empty texts */
         { "warnings",
-            { { "אזהרת סוכר", "כמות גבוהה של סוכר" }, { "אזהרת נתרן", "כמות גבוהה של נתרן" }, { "אזהרת שומן רווי", "" } } },
+            { { "אזהרת סוכר", "כמות גבוהה של סוכר" }, { "אזהרת נתרן", "כמות גבוהה של נתרן" },
+                { "אזהרת שומן רווי", "" } } },
         /* 3 */
         { "full",
             { { "שם מוצר", "חומוס ביתי" }, { "מחיר", "12.9" }, { "ברקוד", "7290001000007" },
-                { "רכיבים", "גרגרי חומוס מבושלים (60%), טחינה גולמית (25%), מים, מיץ לימון, שום, מלח, כמון." },
+                { "רכיבים",
+                    "גרגרי חומוס מבושלים (60%), טחינה גולמית (25%), מים, מיץ לימון, שום, מלח, כמון." },
                 { "תוקף (ימים)", "7" }, { "אנרגיה (קלוריות)", "166" }, { "חלבונים (גרם)", "7.9" },
                 { "פחמימות (גרם)", "14.3" }, { "סוכרים (גרם)", "0.3" }, { "כפיות סוכר", "0" },
                 { "שומנים (גרם)", "9.6" }, { "שומן רווי (גרם)", "1.4" }, { "שומן טראנס (גרם)", "0" },
@@ -302,7 +314,8 @@ TEST(Library, ApplyFields)
     } cases[] = {
         /* 0 bound where a header matches, in the samples' order */
         { {}, BASE, { "מחיר", "ברקוד" }, { "שם מוצר", "מחיר", "ברקוד" },
-            { { "שם מוצר", "", "חומוס ביתי" }, { "מחיר", "מחיר", "12.9" }, { "ברקוד", "ברקוד", "7290001000007" } } },
+            { { "שם מוצר", "", "חומוס ביתי" }, { "מחיר", "מחיר", "12.9" },
+                { "ברקוד", "ברקוד", "7290001000007" } } },
         /* 1 an existing field keeps its binding and sample */
         { { { "מחיר", "עמודה", "5" } }, BASE, { "מחיר" }, { "שם מוצר", "ברקוד" },
             { { "מחיר", "עמודה", "5" }, { "שם מוצר", "", "חומוס ביתי" }, { "ברקוד", "", "7290001000007" } } },

@@ -82,7 +82,8 @@ TEST(Model, NumbersRememberIntegerOrFloat)
     e.x = e.w * 2; // any computed double is a float
     EXPECT_FALSE(e.x.is_integer());
     // 47 and 47.0 are the same value for equality, as in the file's reader.
-    EXPECT_EQ((Element { .type = "rect", .w = 47, .id = "a" }), (Element { .type = "rect", .w = 47.0, .id = "a" }));
+    EXPECT_EQ(
+        (Element { .type = "rect", .w = 47, .id = "a" }), (Element { .type = "rect", .w = 47.0, .id = "a" }));
 }
 
 TEST(Model, EqualityComparesEveryField)
@@ -205,8 +206,8 @@ struct Box {
     double x, y, w, h, size;
 };
 
-std::shared_ptr<Template> template_of(std::initializer_list<Box> boxes, double width = 50, double height = 30,
-    double margin = 2.5)
+std::shared_ptr<Template> template_of(
+    std::initializer_list<Box> boxes, double width = 50, double height = 30, double margin = 2.5)
 {
     auto t = std::make_shared<Template>();
     t->width = width;
@@ -239,8 +240,8 @@ TEST(Geometry, FitToSafe)
         /* 4 within the tolerance, third decimal kept */
         { template_of({ { "text", 2.495, 2.5, 20, 6, 12 } }), false, { { "text", 2.495, 2.5, 20, 6, 12 } } },
         /* 5 0.02 beyond: fitted and every element rounded */
-        { template_of({ { "text", 2.48, 2.5, 20, 6, 12 }, { "rect", 10.123, 10.456, 5.001, 2.005, 12 } }), true,
-            { { "text", 2.5, 2.5, 20, 6, 12 }, { "rect", 10.14, 10.46, 5, 2, 12 } } },
+        { template_of({ { "text", 2.48, 2.5, 20, 6, 12 }, { "rect", 10.123, 10.456, 5.001, 2.005, 12 } }),
+            true, { { "text", 2.5, 2.5, 20, 6, 12 }, { "rect", 10.14, 10.46, 5, 2, 12 } } },
         /* 6 a text already below 4 points is raised to 4 when the design shrinks */
         { template_of({ { "text", 0, 0, 90, 10, 3 } }), true, { { "text", 2.5, 2.5, 45, 10, 4 } } },
         /* 7 a vertical line of width 0 beyond the right margin */
@@ -250,7 +251,8 @@ TEST(Geometry, FitToSafe)
                           { "text", 0, 0, 0.75, 1, 12.5 } },
               100, 100, 0),
             true,
-            { { "rect", 0, 0, 100, 10, 12 }, { "text", 2.67, 0, 0.12, 1, 12.2 }, { "text", 0, 0, 0.38, 1, 6.2 } } },
+            { { "rect", 0, 0, 100, 10, 12 }, { "text", 2.67, 0, 0.12, 1, 12.2 },
+                { "text", 0, 0, 0.38, 1, 6.2 } } },
         /* 9 no room inside the margins: left alone rather than turned inside out */
         { template_of({ { "text", 0, 0, 20, 6, 12 } }, 50, 30, 15), false, { { "text", 0, 0, 20, 6, 12 } } },
         /* 10 no elements */
@@ -440,7 +442,8 @@ TEST(ProjectOps, FieldForColumn)
         /* 1 an unbound field of the name gets bound, keeping sample and place */
         { { { "x" }, { "מחיר", "", "5" } }, "מחיר", "מחיר", { { "x" }, { "מחיר", "מחיר", "5" } } },
         /* 2 the field of the name is bound elsewhere: a numbered new one */
-        { { { "מחיר", "עמודה", "5" } }, "מחיר", "מחיר (2)", { { "מחיר", "עמודה", "5" }, { "מחיר (2)", "מחיר", "" } } },
+        { { { "מחיר", "עמודה", "5" } }, "מחיר", "מחיר (2)",
+            { { "מחיר", "עמודה", "5" }, { "מחיר (2)", "מחיר", "" } } },
         /* 3 nothing matches: appended with an empty sample */
         { { { "a" } }, "ברקוד", "ברקוד", { { "a" }, { "ברקוד", "ברקוד", "" } } },
         /* 4 the first of two bound fields */
@@ -484,11 +487,13 @@ TEST(ProjectOps, RenameField)
         /* 1 a longer name is left alone */ { "מחיר", "עלות", "{{מחיר לק\"ג}}", "{{מחיר לק\"ג}}", true },
         /* 2 days ahead */ { "ימים", "תוקף", "עד {{today+ימים}}", "עד {{today+תוקף}}", true },
         /* 3 other written forms stay */
-        { "ימים", "תוקף", "{{ ימים }} {{today-ימים}} {{Today+ימים}}", "{{ ימים }} {{today-ימים}} {{Today+ימים}}", true },
+        { "ימים", "תוקף", "{{ ימים }} {{today-ימים}} {{Today+ימים}}",
+            "{{ ימים }} {{today-ימים}} {{Today+ימים}}", true },
         /* 4 unknown old name */ { "אין", "תוקף", "{{אין}}", "{{אין}}", false },
         /* 5 empty new name */ { "מחיר", "", "{{מחיר}}", "{{מחיר}}", false },
         /* 6 same name */ { "מחיר", "מחיר", "{{מחיר}}", "{{מחיר}}", false },
-        /* 7 to a name another field has: renamed all the same */ { "מחיר", "ימים", "{{מחיר}}", "{{ימים}}", true },
+        /* 7 to a name another field has: renamed all the same */
+        { "מחיר", "ימים", "{{מחיר}}", "{{ימים}}", true },
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -497,14 +502,16 @@ TEST(ProjectOps, RenameField)
         p.name_column = cases[i].old_name;
         auto t = std::make_shared<Template>();
         // Every type and source is rewritten: a static barcode value, a static text, a bound text.
-        t->elements.push_back(std::make_shared<Element>(Element { .type = "barcode", .text = cases[i].text_before }));
-        t->elements.push_back(std::make_shared<Element>(
-            Element { .type = "text", .source = "field", .field = cases[i].old_name, .text = cases[i].text_before }));
+        t->elements.push_back(
+            std::make_shared<Element>(Element { .type = "barcode", .text = cases[i].text_before }));
+        t->elements.push_back(std::make_shared<Element>(Element {
+            .type = "text", .source = "field", .field = cases[i].old_name, .text = cases[i].text_before }));
         p.templates.push_back(t);
 
         p.rename_field(cases[i].old_name, cases[i].new_name);
         const QString expected_name = cases[i].renamed ? cases[i].new_name : cases[i].old_name;
-        for (const auto& e : t->elements) EXPECT_EQ(e->text, cases[i].text_after);
+        for (const auto& e : t->elements)
+            EXPECT_EQ(e->text, cases[i].text_after);
         EXPECT_EQ(t->elements[1]->field, expected_name);
         EXPECT_EQ(t->elements[1]->source, "field");
         EXPECT_EQ(p.copies_field, expected_name);
@@ -543,7 +550,8 @@ TEST(ProjectOps, EmbeddedPictures)
         std::optional<QByteArray> bytes; // none with throws false: no picture
         bool throws;
     } cases[] = {
-        /* 0 line breaks are skipped */ { { { { "data", "iVBO\r\nRw0K\nGgo=" } } }, QByteArray("\x89PNG\r\n\x1a\n"), false },
+        /* 0 line breaks are skipped */ {
+            { { { "data", "iVBO\r\nRw0K\nGgo=" } } }, QByteArray("\x89PNG\r\n\x1a\n"), false },
         /* 1 empty entry: no picture */ { {}, std::nullopt, false },
         /* 2 no data */ { { { { "name", "a.png" } } }, std::nullopt, true },
         /* 3 wrong length */ { { { { "data", "abc" } } }, std::nullopt, true },

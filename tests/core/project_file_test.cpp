@@ -56,13 +56,26 @@ Project golden_project()
     shelf->columns = 2;
     shelf->side_margin = 1.5;
     shelf->id = QStringLiteral("5e6f7a8b");
-    shelf->elements.push_back(element_with_id(
-        Element { .type = "text", .x = 1.5, .y = 1.0, .w = 47, .h = 8.5, .source = "mixed",
-            .text = QStringLiteral("שורה 1\nשורה\t2 \\ \u0001 {{מחיר}}"), .size = 14, .bold = true, .fit = "wrap",
-            .min_size = 6 },
-        "9c0d1e2f"));
-    shelf->elements.push_back(element_with_id(Element { .type = "image", .x = 0.1 + 0.2, .y = 0.0001, .w = 1e-05,
-                                                  .rotation = 90, .locked = true, .asset = "0a1b2c3d" },
+    shelf->elements.push_back(
+        element_with_id(Element { .type = "text",
+                            .x = 1.5,
+                            .y = 1.0,
+                            .w = 47,
+                            .h = 8.5,
+                            .source = "mixed",
+                            .text = QStringLiteral("שורה 1\nשורה\t2 \\ \u0001 {{מחיר}}"),
+                            .size = 14,
+                            .bold = true,
+                            .fit = "wrap",
+                            .min_size = 6 },
+            "9c0d1e2f"));
+    shelf->elements.push_back(element_with_id(Element { .type = "image",
+                                                  .x = 0.1 + 0.2,
+                                                  .y = 0.0001,
+                                                  .w = 1e-05,
+                                                  .rotation = 90,
+                                                  .locked = true,
+                                                  .asset = "0a1b2c3d" },
         "3a4b5c6d"));
     p.templates.push_back(shelf);
 
@@ -159,7 +172,8 @@ TEST(ProjectFile, ReadingRulesForMissingAndExtraKeys)
         { R"({"format": "tarvel-mirelune", "datasource": null})",
             [](const Project& p) { EXPECT_FALSE(p.datasource); } },
         /* 4 */
-        { R"({"format": "tarvel-mirelune", "datasource": {}})", [](const Project& p) { EXPECT_FALSE(p.datasource); } },
+        { R"({"format": "tarvel-mirelune", "datasource": {}})",
+            [](const Project& p) { EXPECT_FALSE(p.datasource); } },
         /* 5 only a path */
         { R"({"format": "tarvel-mirelune", "datasource": {"path": "a.csv"}})",
             [](const Project& p) {
@@ -205,9 +219,8 @@ TEST(ProjectFile, DamagedFilesAreRefusedWithAHebrewMessage)
     const QByteArray golden = read_bytes(fixture("golden_full.tvlx"));
     const QString not_project = QStringLiteral("הקובץ אינו פרויקט אורבנטה");
     const QString damaged = QStringLiteral("קובץ הפרויקט פגום");
-    auto with = [](const char* member) {
-        return QByteArray(R"({"format": "tarvel-mirelune", )") + member + "}";
-    };
+    auto with
+        = [](const char* member) { return QByteArray(R"({"format": "tarvel-mirelune", )") + member + "}"; };
     struct Case {
         QByteArray bytes;
         QString message; // the start of the error's text
@@ -216,7 +229,8 @@ TEST(ProjectFile, DamagedFilesAreRefusedWithAHebrewMessage)
         /* 1 truncated */ { golden.left(golden.size() / 2), damaged },
         /* 2 not JSON */ { "שלום", damaged },
         /* 3 ill-formed UTF-8 */ { "{\"format\": \"tarvel-mirelune\", \"name\": \"\xff\"}", damaged },
-        /* 4 Windows-1255 Hebrew */ { "{\"format\": \"tarvel-mirelune\", \"name\": \"\xf9\xec\xe5\xed\"}", damaged },
+        /* 4 Windows-1255 Hebrew */
+        { "{\"format\": \"tarvel-mirelune\", \"name\": \"\xf9\xec\xe5\xed\"}", damaged },
         /* 5 byte-order mark */ { "\xEF\xBB\xBF" + golden, damaged },
         /* 6 top level array */ { "[1, 2]", not_project },
         /* 7 no format */ { R"({"name": "x"})", not_project },
@@ -231,7 +245,8 @@ TEST(ProjectFile, DamagedFilesAreRefusedWithAHebrewMessage)
         /* 16 width as text */ { with(R"("templates": [{"width": "50"}])"), damaged },
         /* 17 null template */ { with(R"("templates": [null])"), damaged },
         /* 18 element without type */ { with(R"("templates": [{"elements": [{"x": 1}]}])"), damaged },
-        /* 19 null position */ { with(R"("templates": [{"elements": [{"type": "text", "x": null}]}])"), damaged },
+        /* 19 null position */
+        { with(R"("templates": [{"elements": [{"type": "text", "x": null}]}])"), damaged },
         /* 20 huge dpi */ { with(R"("templates": [{"dpi": 1e30}])"), damaged },
         /* 21 columns beyond int */ { with(R"("templates": [{"columns": 99999999999}])"), damaged },
         /* 22 fraction in integer */ { with(R"("templates": [{"dpi": 203.5}])"), damaged },
@@ -240,8 +255,10 @@ TEST(ProjectFile, DamagedFilesAreRefusedWithAHebrewMessage)
         /* 25 asset not an object */ { with(R"("assets": {"k": 5})"), damaged },
         /* 26 null assets */ { with(R"("assets": null)"), damaged },
         /* 27 elements object */ { with(R"("templates": [{"elements": {}}])"), damaged },
-        /* 28 integer too large to keep */ { with(R"("templates": [{"width": 18446744073709551615}])"), damaged },
-        /* 29 deep nesting */ { with(("\"templates\": [" + std::string(100000, '[') + std::string(100001, ']')).c_str()), damaged },
+        /* 28 integer too large to keep */
+        { with(R"("templates": [{"width": 18446744073709551615}])"), damaged },
+        /* 29 deep nesting */
+        { with(("\"templates\": [" + std::string(100000, '[') + std::string(100001, ']')).c_str()), damaged },
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.tvlx"));
@@ -326,9 +343,10 @@ TEST(ProjectFile, DictionaryFormIsASeparateValue)
     EXPECT_EQ(t.name, "מדבקה");
     // Keys in field order.
     std::vector<std::string> keys;
-    for (auto it = snapshot.begin(); it != snapshot.end(); ++it) keys.push_back(it.key());
+    for (auto it = snapshot.begin(); it != snapshot.end(); ++it)
+        keys.push_back(it.key());
     EXPECT_EQ(keys,
-        (std::vector<std::string> { "name", "width", "height", "dpi", "printer", "mode", "offset_x", "offset_y",
-            "rotate180", "counter_start", "counter_step", "safe_margin", "columns", "col_gap", "side_margin",
-            "row_gap", "media", "fill_order", "id", "elements" }));
+        (std::vector<std::string> { "name", "width", "height", "dpi", "printer", "mode", "offset_x",
+            "offset_y", "rotate180", "counter_start", "counter_step", "safe_margin", "columns", "col_gap",
+            "side_margin", "row_gap", "media", "fill_order", "id", "elements" }));
 }
