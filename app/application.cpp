@@ -2,6 +2,7 @@
 
 #include "app/error_log.h"
 #include "platform/fonts.h"
+#include "ui/driver_printer.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -31,6 +32,8 @@ void configure_application(QApplication& app)
     install_font_substitutions();
     app.setStyleSheet(theme::QSS);
     app.setWindowIcon(theme::app_icon());
+    // Driver printing needs Qt Print Support, which only this layer links; core reaches it through the factory.
+    install_driver_printing();
 }
 
 } // namespace orvanta

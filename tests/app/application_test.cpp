@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "core/driver_output.h"
+#include "ui/driver_printer.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -18,6 +20,12 @@ TEST(Application, TakesTheThemesStyleSheetAndMark)
     const QIcon window_icon = QApplication::windowIcon();
     EXPECT_EQ(window_icon.availableSizes().size(), 7);
     EXPECT_EQ(window_icon.pixmap(QSize(128, 128), 2.0).toImage(), theme::logo_pixmap(128).toImage());
+
+    // Without the Qt printer installed, driver printing would fail as "not available in this program".
+    const DriverPrinterFactory installed = replace_driver_printer_factory(&make_qt_driver_printer);
+    using MakePrinter = std::unique_ptr<DriverPrinter> (*)();
+    ASSERT_NE(installed.target<MakePrinter>(), nullptr);
+    EXPECT_EQ(*installed.target<MakePrinter>(), &make_qt_driver_printer);
 
     // The other screen tests run in this process with the plain look.
     qApp->setStyleSheet(QString());
