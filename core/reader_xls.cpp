@@ -99,15 +99,6 @@ Value text_cell(const QString& text)
     return normal_cell(Value(text));
 }
 
-FILE* open_file(const QString& path)
-{
-    FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (file) return file;
-    const int code = errno;
-    if (code == EACCES || code == EPERM) throw FileAccessDenied(std::strerror(code));
-    throw ReaderError(std::strerror(code));
-}
-
 // The library sets itself up once, on the first workbook read, not at program start.
 void start_gsf()
 {
@@ -124,7 +115,7 @@ struct XlsFile {
 XlsFile open_xls(const QString& path)
 {
     start_gsf();
-    FILE* file = open_file(path);
+    FILE* file = open_workbook_file(path);
     GsfPointer<GsfInput> input(gsf_input_stdio_new_FILE(QFile::encodeName(path).constData(), file, FALSE));
     if (!input) {
         std::fclose(file);

@@ -4,8 +4,11 @@
 #include "core/datasource.h"
 #include "core/number_text.h"
 
+#include <QFile>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace orvanta {
 
@@ -123,6 +126,15 @@ Value serial_duration(double serial)
 {
     if (!std::isfinite(serial)) return normal_cell(Value(serial));
     return Value(Duration { round_half_even(serial * MS_PER_DAY) / 1000.0 });
+}
+
+FILE* open_workbook_file(const QString& path)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (file) return file;
+    const int code = errno;
+    if (code == EACCES || code == EPERM) throw FileAccessDenied(std::strerror(code));
+    throw ReaderError(std::strerror(code));
 }
 
 } // namespace orvanta

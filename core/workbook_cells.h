@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstddef>
+#include <cstdio>
 
 namespace orvanta {
 
@@ -16,6 +17,10 @@ constexpr std::size_t MAX_TABLE_CELLS = 20'000'000;
 
 // Throws ReaderError when a table of `cells` cells would pass MAX_TABLE_CELLS.
 void check_table_cells(std::size_t cells);
+
+// Opens a workbook for reading ourselves, so that a refused access (FileAccessDenied) is told apart
+// from a missing or damaged file (ReaderError with the system's description).
+FILE* open_workbook_file(const QString& path);
 
 // What a number format makes of the number it shows.
 enum class NumberFormatKind { Number, DateTime, TimeOfDay, Duration };

@@ -1,6 +1,7 @@
 #include "core/xlsx_archive.h"
 
 #include "core/data_error.h"
+#include "core/workbook_cells.h"
 
 #include <QFile>
 #include <cerrno>
@@ -77,16 +78,6 @@ std::string zip_error_text(zip_error_t* error)
     return zip_error_strerror(error);
 }
 
-// Opens the file ourselves so that a refused access is told apart from a damaged archive.
-FILE* open_file(const QString& path)
-{
-    FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (file) return file;
-    const int code = errno;
-    if (code == EACCES || code == EPERM) throw FileAccessDenied(std::strerror(code));
-    throw ReaderError(std::strerror(code));
-}
-
 struct FileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
@@ -95,7 +86,7 @@ struct FileCloser {
 
 XlsxArchive::XlsxArchive(const QString& path)
 {
-    FILE* file = open_file(path);
+    FILE* file = open_workbook_file(path);
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_filep_create(file, 0, -1, &error);
