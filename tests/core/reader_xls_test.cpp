@@ -1,51 +1,11 @@
 #include "core/data_error.h"
 #include "core/reader_xls.h"
+#include "workbook_fixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace orvanta;
-
-namespace {
-
-QString fixture(const char* name)
-{
-    return QStringLiteral(ORVANTA_FIXTURES "/workbooks/") + QString::fromUtf8(name);
-}
-
-Value at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
-{
-    return Value::date_time(QDate(year, month, day), QTime(hour, minute, second));
-}
-
-const Value none;
-
-std::string describe(const Value& value)
-{
-    switch (value.kind()) {
-    case Value::Kind::None: return "none";
-    case Value::Kind::Text: return "text '" + value.text().toStdString() + "'";
-    case Value::Kind::Integer: return "integer " + std::to_string(value.integer());
-    case Value::Kind::Float: return "float " + std::to_string(value.number());
-    case Value::Kind::Boolean: return value.boolean() ? "true" : "false";
-    case Value::Kind::DateTime: return "date-time " + value.date_time().toString(Qt::ISODateWithMs).toStdString();
-    case Value::Kind::Error: return "error " + value.error().code.toStdString();
-    default: return "other";
-    }
-}
-
-void expect_rows(const Table& actual, const Table& expected, const std::string& context)
-{
-    ASSERT_EQ(actual.size(), expected.size()) << context;
-    for (std::size_t r = 0; r < expected.size(); ++r) {
-        ASSERT_EQ(actual[r].size(), expected[r].size()) << context << " row " << r;
-        for (std::size_t c = 0; c < expected[r].size(); ++c)
-            EXPECT_TRUE(actual[r][c] == expected[r][c])
-                << context << " row " << r << " column " << c << ": got " << describe(actual[r][c]) << ", want "
-                << describe(expected[r][c]);
-    }
-}
-
-} // namespace
+using namespace orvanta::workbook_fixture;
 
 // Office-suite workbook: shared and rich texts, RK and NUMBER cells, dates, cached formula results
 // of every type (the text one in its STRING record), an error cell, an empty row.

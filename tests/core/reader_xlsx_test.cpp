@@ -1,25 +1,15 @@
 #include "core/data_error.h"
 #include "core/reader_xlsx.h"
+#include "workbook_fixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace orvanta;
+using namespace orvanta::workbook_fixture;
 
 namespace {
-
-QString fixture(const char* name)
-{
-    return QStringLiteral(ORVANTA_FIXTURES "/workbooks/") + QString::fromUtf8(name);
-}
-
-Value at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
-{
-    return Value::date_time(QDate(year, month, day), QTime(hour, minute, second));
-}
-
-const Value none;
 
 bool row_is_empty(const TableRow& row)
 {
@@ -33,33 +23,6 @@ Table without_trailing_empty_rows(Table table)
 {
     while (!table.empty() && row_is_empty(table.back())) table.pop_back();
     return table;
-}
-
-std::string describe(const Value& value)
-{
-    switch (value.kind()) {
-    case Value::Kind::None: return "none";
-    case Value::Kind::Text: return "text '" + value.text().toStdString() + "'";
-    case Value::Kind::Integer: return "integer " + std::to_string(value.integer());
-    case Value::Kind::Float: return "float " + std::to_string(value.number());
-    case Value::Kind::Boolean: return value.boolean() ? "true" : "false";
-    case Value::Kind::DateTime: return "date-time " + value.date_time().toString(Qt::ISODateWithMs).toStdString();
-    case Value::Kind::Time: return "time " + value.time().toString(Qt::ISODateWithMs).toStdString();
-    case Value::Kind::Error: return "error " + value.error().code.toStdString();
-    default: return "other";
-    }
-}
-
-void expect_rows(const Table& actual, const Table& expected, const std::string& context)
-{
-    ASSERT_EQ(actual.size(), expected.size()) << context;
-    for (std::size_t r = 0; r < expected.size(); ++r) {
-        ASSERT_EQ(actual[r].size(), expected[r].size()) << context << " row " << r;
-        for (std::size_t c = 0; c < expected[r].size(); ++c)
-            EXPECT_TRUE(actual[r][c] == expected[r][c])
-                << context << " row " << r << " column " << c << ": got " << describe(actual[r][c]) << ", want "
-                << describe(expected[r][c]);
-    }
 }
 
 } // namespace
