@@ -67,14 +67,7 @@ TEST(ReaderXls, DamagedFilesFailWithTheReadersDescription)
         /*3*/ { "damaged/record_past_end.xls", "runs past the end of the workbook stream" },
         /*4*/ { "missing.xls", "No such file" },
     };
-    for (const auto& c : cases) {
-        try {
-            read_xls(fixture(c.file), "", 0);
-            ADD_FAILURE() << c.file << " was read";
-        } catch (const ReaderError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.description_part), std::string::npos)
-                << c.file << ": " << error.what();
-        }
-    }
+    const auto read = [](const QString& path) { read_xls(path, "", 0); };
+    for (const auto& c : cases) expect_reader_error(read, c.file, c.description_part);
     EXPECT_THROW(list_xls_sheets(fixture("damaged/csv_text.xls")), ReaderError);
 }

@@ -149,15 +149,8 @@ TEST(ReaderXlsx, DamagedFilesFailWithTheReadersDescription)
         /*6*/ { "damaged/huge_cell.xlsx", "MiB" },
         /*7*/ { "missing.xlsx", "No such file" },
     };
-    for (const auto& c : cases) {
-        try {
-            read_xlsx(fixture(c.file), "", 0);
-            ADD_FAILURE() << c.file << " was read";
-        } catch (const ReaderError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.description_part), std::string::npos)
-                << c.file << ": " << error.what();
-        }
-    }
+    const auto read = [](const QString& path) { read_xlsx(path, "", 0); };
+    for (const auto& c : cases) expect_reader_error(read, c.file, c.description_part);
     EXPECT_THROW(list_xlsx_sheets(fixture("damaged/csv_text.xlsx")), ReaderError);
     EXPECT_THROW(list_xlsx_sheets(fixture("missing.xlsx")), ReaderError);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Fixture paths and table comparison shared by the workbook reader tests.
+#include "core/data_error.h"
 #include "core/value.h"
 
 #include <QString>
@@ -45,6 +46,19 @@ inline void expect_rows(const Table& actual, const Table& expected, const std::s
             EXPECT_TRUE(actual[r][c] == expected[r][c])
                 << context << " row " << r << " column " << c << ": got " << describe(actual[r][c]) << ", want "
                 << describe(expected[r][c]);
+    }
+}
+
+// The read fails with a ReaderError whose description holds `description_part`.
+template <typename Read>
+void expect_reader_error(Read read, const char* file, const char* description_part)
+{
+    try {
+        read(fixture(file));
+        ADD_FAILURE() << file << " was read";
+    } catch (const ReaderError& error) {
+        EXPECT_NE(std::string(error.what()).find(description_part), std::string::npos)
+            << file << ": " << error.what();
     }
 }
 
