@@ -2,9 +2,9 @@
 
 #include "app/error_log.h"
 #include "platform/fonts.h"
-#include "ui/driver_printer.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "ui/printing/driver_printer.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
 
 #include <QStyleFactory>
 

@@ -2,7 +2,7 @@
 
 #include "platform/crash_dump.h"
 #include "platform/data_folders.h"
-#include "ui/prompts.h"
+#include "ui/widgets/prompts.h"
 
 #include <QApplication>
 #include <QDateTime>

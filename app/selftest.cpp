@@ -1,11 +1,11 @@
 #include "app/selftest.h"
 
-#include "core/barcode.h"
-#include "core/datasource.h"
-#include "core/library.h"
-#include "core/mono.h"
-#include "core/reader_xls.h"
-#include "core/reader_xlsx.h"
+#include "core/barcode/barcode.h"
+#include "core/datasource/datasource.h"
+#include "core/model/library.h"
+#include "core/printing/mono.h"
+#include "core/datasource/reader_xls.h"
+#include "core/datasource/reader_xlsx.h"
 #include "platform/data_folders.h"
 #include "platform/fonts.h"
 

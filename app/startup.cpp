@@ -4,8 +4,8 @@
 #include "app/error_log.h"
 #include "app/selftest.h"
 #include "platform/data_folders.h"
-#include "ui/mainwindow.h"
-#include "ui/splash.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/theme/splash.h"
 
 #include <QEventLoop>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // Encoding speed for a counter's typical mix: article numbers as EAN-13 (from text and from a
 // spreadsheet float), short codes as EAN-8, and item codes as Code 128.
-#include "core/barcode.h"
+#include "core/barcode/barcode.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>

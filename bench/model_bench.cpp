@@ -1,7 +1,7 @@
 // Loading and saving a large project: 20 templates of 50 elements and 10 MB of embedded pictures.
 // Load is judged against parsing the same bytes with nlohmann alone: building the model on top of
 // the parse should cost little.
-#include "core/model.h"
+#include "core/model/model.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -3,9 +3,9 @@
 // built and handed to a spooler that keeps the bytes).
 // A desktop thermal printer takes about four rows a second; the whole job should be ready within
 // a second at 203 dpi. Peak memory is the process's high-water mark during one job.
-#include "core/library.h"
-#include "core/printing.h"
-#include "core/render.h"
+#include "core/model/library.h"
+#include "core/printing/printing.h"
+#include "core/render/render.h"
 #include "platform/recording_spooler.h"
 
 #include <QFile>

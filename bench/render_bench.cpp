@@ -1,7 +1,7 @@
 // Label rendering speed: whole labels per second as printing renders them, and the designer's
 // refresh of a large label. One core, one label at a time, as the interface thread renders.
-#include "core/library.h"
-#include "core/render.h"
+#include "core/model/library.h"
+#include "core/render/render.h"
 
 #include "platform/fonts.h"
 

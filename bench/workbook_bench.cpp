@@ -1,8 +1,8 @@
 // Reading speed and peak memory of the workbook readers on large generated files. The files are
 // written once into /tmp/orvanta_workbook_bench; bench/workbook_vs_tools.sh times the same files
 // with xlsx2csv and catdoc's xls2csv.
-#include "core/reader_xls.h"
-#include "core/reader_xlsx.h"
+#include "core/datasource/reader_xls.h"
+#include "core/datasource/reader_xlsx.h"
 
 #include <QDir>
 #include <QFile>

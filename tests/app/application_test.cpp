@@ -1,9 +1,9 @@
 #include "app/application.h"
 
-#include "core/driver_output.h"
-#include "ui/driver_printer.h"
-#include "ui/icons.h"
-#include "ui/theme.h"
+#include "core/printing/driver_output.h"
+#include "ui/printing/driver_printer.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "app/error_log.h"
-#include "core/data_error.h"
+#include "core/datasource/data_error.h"
 #include "tests/support/temp_environment.h"
-#include "ui/prompts.h"
+#include "ui/widgets/prompts.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 #include "tests/support/temp_environment.h"
-#include "ui/mainwindow.h"
-#include "ui/splash.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/theme/splash.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,0 +1,264 @@
+#include "core/datasource/datasource.h"
+
+#include "core/model/model.h"
+#include "core/model/number_text.h"
+#include "core/datasource/reader_csv.h"
+#include "core/datasource/reader_xls.h"
+#include "core/datasource/reader_xlsx.h"
+#include "core/model/unicode_text.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <cmath>
+#include <exception>
+
+namespace orvanta {
+
+namespace {
+
+// The extension from the last dot of the file name; leading dots of the name do not count.
+// A backslash also ends a folder name, as in paths written on Windows.
+QString extension_of(const QString& path)
+{
+    const qsizetype name_start = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1;
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot < name_start) return QString();
+    for (qsizetype i = name_start; i < dot; ++i)
+        if (path.at(i) != u'.') return path.mid(dot);
+    return QString();
+}
+
+QString two_digits(int number)
+{
+    return QString::number(number).rightJustified(2, u'0');
+}
+
+QString date_text(const QDate& date)
+{
+    return two_digits(date.day()) + u'/' + two_digits(date.month()) + u'/'
+        + QString::number(date.year()).rightJustified(4, u'0');
+}
+
+// A time of day as hours, minutes and seconds, with microseconds only when there is a fraction.
+QString time_text(const QTime& time)
+{
+    QString text
+        = two_digits(time.hour()) + u':' + two_digits(time.minute()) + u':' + two_digits(time.second());
+    if (time.msec() != 0) text += u'.' + QString::number(time.msec() * 1000).rightJustified(6, u'0');
+    return text;
+}
+
+// A span of time as "[D day(s), ]H:MM:SS[.ffffff]", negative spans counting whole days back.
+QString duration_text(const Duration& duration)
+{
+    const double microseconds = std::nearbyint(duration.seconds * 1e6);
+    // Beyond about 2.9 million years the count no longer fits; show the seconds themselves.
+    if (!std::isfinite(microseconds) || std::fabs(microseconds) > 9e16)
+        return QString::fromStdString(shortest_text(duration.seconds));
+    constexpr std::int64_t kDay = 86400LL * 1000000LL;
+    std::int64_t total = std::int64_t(microseconds);
+    std::int64_t days = total / kDay;
+    std::int64_t rest = total % kDay;
+    if (rest < 0) {
+        rest += kDay;
+        --days;
+    }
+    const std::int64_t fraction = rest % 1000000;
+    const std::int64_t seconds = rest / 1000000;
+    QString text;
+    if (days != 0) text = QString::number(days) + (std::llabs(days) == 1 ? u" day, "_qs : u" days, "_qs);
+    text += QString::number(seconds / 3600) + u':' + two_digits(int(seconds / 60 % 60)) + u':'
+        + two_digits(int(seconds % 60));
+    if (fraction != 0) text += u'.' + QString::number(fraction).rightJustified(6, u'0');
+    return text;
+}
+
+QString float_display(double v)
+{
+    if (std::fabs(v) < 1e15) return QString::fromStdString(general_text(v));
+    return QString::fromStdString(shortest_text(v));
+}
+
+// Runs one reader and turns its failures into the user's sentence: refused access first, our
+// own messages unchanged, everything else after `prefix` with the failure's own description.
+template <typename Read> auto translated(const QString& prefix, Read&& read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const FileAccessDenied&) {
+        throw DataError(MSG_FILE_LOCKED);
+    } catch (const DataError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw DataError(prefix + QString::fromUtf8(error.what()));
+    }
+}
+
+void trim_table(Table& table)
+{
+    while (!table.empty() && is_empty_row(table.back()))
+        table.pop_back();
+    size_t width = 0;
+    for (const TableRow& row : table) {
+        size_t used = row.size();
+        while (used > width && is_empty_cell(row[used - 1]))
+            --used;
+        width = std::max(width, used);
+    }
+    for (TableRow& row : table)
+        if (row.size() > width) row.resize(width);
+}
+
+} // namespace
+
+QString table_kind(const QString& path)
+{
+    const QString extension = extension_of(path).toLower();
+    if (extension == u".xlsx" || extension == u".xlsm") return QStringLiteral("xlsx");
+    if (extension == u".xls") return QStringLiteral("xls");
+    if (extension == u".csv" || extension == u".txt") return QStringLiteral("csv");
+    return QString();
+}
+
+Value normal_cell(const Value& value)
+{
+    if (value.is_float()) {
+        const double v = value.number();
+        if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15) return Value(std::int64_t(v));
+        return value;
+    }
+    if (value.is_text()) return Value(trim_unicode(value.text()));
+    return value;
+}
+
+bool is_empty_cell(const Value& value)
+{
+    return value.is_none() || (value.is_text() && value.text().isEmpty());
+}
+
+bool is_empty_row(const TableRow& row)
+{
+    return std::all_of(row.begin(), row.end(), is_empty_cell);
+}
+
+Table read_table(const QString& path, const QString& sheet, long max_rows)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path)) throw DataError(MSG_FILE_NOT_FOUND);
+    const QString kind = table_kind(path);
+    Table table = translated(MSG_READ_FAILED, [&]() -> Table {
+        if (kind == u"xlsx") return read_xlsx(path, sheet, max_rows);
+        if (kind == u"xls") return read_xls(path, sheet, max_rows);
+        if (kind == u"csv") return read_csv(path, max_rows);
+        throw DataError(MSG_UNSUPPORTED_KIND);
+    });
+    trim_table(table);
+    return table;
+}
+
+QStringList list_sheets(const QString& path)
+{
+    const QString kind = table_kind(path);
+    return translated(MSG_OPEN_FAILED, [&]() -> QStringList {
+        if (kind == u"xlsx") return list_xlsx_sheets(path);
+        if (kind == u"xls") return list_xls_sheets(path);
+        return QStringList();
+    });
+}
+
+QString display(const Value& value)
+{
+    switch (value.kind()) {
+    case Value::Kind::None:
+        return QString();
+    case Value::Kind::DateTime: {
+        // Seconds are never shown: 00:00:30 counts as midnight.
+        const QDateTime& moment = value.date_time();
+        const QTime time = moment.time();
+        if (time.hour() == 0 && time.minute() == 0) return date_text(moment.date());
+        return date_text(moment.date()) + u' ' + two_digits(time.hour()) + u':' + two_digits(time.minute());
+    }
+    case Value::Kind::Date:
+        return date_text(value.date());
+    case Value::Kind::Float:
+        return float_display(value.number());
+    case Value::Kind::Text:
+        return value.text();
+    case Value::Kind::Integer:
+        return QString::number(value.integer());
+    case Value::Kind::Boolean:
+        return value.boolean() ? QStringLiteral("True") : QStringLiteral("False");
+    case Value::Kind::Time:
+        return time_text(value.time());
+    case Value::Kind::Duration:
+        return duration_text(value.duration());
+    case Value::Kind::Error:
+        return value.error().code;
+    }
+    return QString();
+}
+
+QStringList headers_from(const Table& rows, long header_row)
+{
+    if (header_row < 1 || header_row > long(rows.size())) return QStringList();
+    const TableRow& header = rows[size_t(header_row - 1)];
+    size_t width = 0;
+    for (const TableRow& row : rows)
+        width = std::max(width, row.size());
+
+    QStringList names;
+    QHash<QString, int> counts;
+    for (size_t i = 0; i < width; ++i) {
+        QString name = i < header.size() ? trim_unicode(display(header[i])) : QString();
+        if (name.isEmpty()) name = u"עמודה "_qs + QString::number(i + 1);
+        auto count = counts.find(name);
+        if (count != counts.end()) {
+            ++*count;
+            name = name + u" ("_qs + QString::number(*count) + u')';
+        } else {
+            counts.insert(name, 1);
+        }
+        names << name;
+    }
+
+    auto column_is_empty = [&](size_t column) {
+        return std::all_of(rows.begin(), rows.end(),
+            [&](const TableRow& row) { return column >= row.size() || is_empty_cell(row[column]); });
+    };
+    while (!names.isEmpty() && names.last().startsWith(u"עמודה "_qs)
+        && column_is_empty(size_t(names.size() - 1)))
+        names.removeLast();
+    return names;
+}
+
+LoadedTable load_table(const QString& path, const QString& sheet, long header_row)
+{
+    const Table table = read_table(path, sheet);
+    LoadedTable loaded;
+    loaded.headers = headers_from(table, header_row);
+    const size_t first = size_t(std::max(header_row, 0L));
+    for (size_t i = first; i < table.size(); ++i) {
+        const TableRow& row = table[i];
+        if (is_empty_row(row)) continue;
+        DataRow data_row;
+        for (qsizetype h = 0; h < loaded.headers.size(); ++h)
+            data_row.set(loaded.headers[h], size_t(h) < row.size() ? row[size_t(h)] : Value());
+        data_row.set(ROW_KEY, Value(std::int64_t(i + 1)));
+        loaded.rows.push_back(std::move(data_row));
+    }
+    return loaded;
+}
+
+LoadedTable load(const DataSource& ds)
+{
+    return load_table(ds.path, ds.sheet, ds.header_row);
+}
+
+QString column_letter(long index)
+{
+    QString letters;
+    for (long k = index + 1; k > 0; k = (k - 1) / 26)
+        letters.prepend(QChar(char16_t(u'A' + (k - 1) % 26)));
+    return letters;
+}
+
+} // namespace orvanta

@@ -1,0 +1,533 @@
+#include "core/datasource/reader_csv.h"
+
+#include "core/datasource/data_error.h"
+#include "core/model/unicode_text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace orvanta {
+
+namespace {
+
+// Bytes 0x80-0xFF of Windows-1255 as published by the Unicode Consortium (MICSFT/WINDOWS/CP1255);
+// 0 marks a byte the code page leaves undefined (0xCA included, although later Windows maps it).
+constexpr std::array<char16_t, 128> kCp1255 = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80
+    0x02C6, 0x2030, 0, 0x2039, 0, 0, 0, 0, // 88
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
+    0x02DC, 0x2122, 0, 0x203A, 0, 0, 0, 0, // 98
+    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x20AA, 0x00A5, 0x00A6, 0x00A7, // A0
+    0x00A8, 0x00A9, 0x00D7, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF, // A8
+    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7, // B0
+    0x00B8, 0x00B9, 0x00F7, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF, // B8
+    0x05B0, 0x05B1, 0x05B2, 0x05B3, 0x05B4, 0x05B5, 0x05B6, 0x05B7, // C0
+    0x05B8, 0x05B9, 0, 0x05BB, 0x05BC, 0x05BD, 0x05BE, 0x05BF, // C8
+    0x05C0, 0x05C1, 0x05C2, 0x05C3, 0x05F0, 0x05F1, 0x05F2, 0x05F3, // D0
+    0x05F4, 0, 0, 0, 0, 0, 0, 0, // D8
+    0x05D0, 0x05D1, 0x05D2, 0x05D3, 0x05D4, 0x05D5, 0x05D6, 0x05D7, // E0
+    0x05D8, 0x05D9, 0x05DA, 0x05DB, 0x05DC, 0x05DD, 0x05DE, 0x05DF, // E8
+    0x05E0, 0x05E1, 0x05E2, 0x05E3, 0x05E4, 0x05E5, 0x05E6, 0x05E7, // F0
+    0x05E8, 0x05E9, 0x05EA, 0, 0, 0x200E, 0x200F, 0, // F8
+};
+
+// Bytes 0x80-0xFF of ISO-8859-8 (Unicode Consortium ISO8859/8859-8, C1 controls mapped to
+// themselves); 0 marks an undefined byte.
+constexpr std::array<char16_t, 128> kIso8859_8 = [] {
+    std::array<char16_t, 128> table {};
+    for (int b = 0x80; b <= 0xA0; ++b)
+        table[b - 0x80] = char16_t(b);
+    for (int b = 0xA2; b <= 0xBE; ++b)
+        table[b - 0x80] = char16_t(b);
+    table[0xAA - 0x80] = 0x00D7;
+    table[0xBA - 0x80] = 0x00F7;
+    table[0xDF - 0x80] = 0x2017;
+    for (int b = 0xE0; b <= 0xFA; ++b)
+        table[b - 0x80] = char16_t(0x05D0 + (b - 0xE0));
+    table[0xFD - 0x80] = 0x200E;
+    table[0xFE - 0x80] = 0x200F;
+    return table;
+}();
+
+// True when the bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool is_strict_utf8(const unsigned char* bytes, size_t size)
+{
+    size_t i = 0;
+    while (i < size) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + length > size) return false;
+        if (bytes[i + 1] < low || bytes[i + 1] > high) return false;
+        for (size_t k = 2; k < length; ++k)
+            if ((bytes[i + k] & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::optional<QString> decode_single_byte(const QByteArray& bytes, const std::array<char16_t, 128>& table)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const unsigned char byte = in[i];
+        if (byte < 0x80) {
+            out[i] = byte;
+            continue;
+        }
+        const char16_t mapped = table[byte - 0x80];
+        if (mapped == 0) return std::nullopt;
+        out[i] = mapped;
+    }
+    return text;
+}
+
+// One guess of quote and delimiter from quoted fields; delimiter 0 when none was found.
+struct QuoteGuess {
+    QChar quote;
+    bool double_quote = false;
+    QChar delimiter;
+    bool skip_initial_space = false;
+};
+
+bool is_candidate(QChar c)
+{
+    return c == u',' || c == u';' || c == u'\t' || c == u'|';
+}
+
+// A delimiter that stands next to quoted fields, as in `,"x",` or a quoted field at a line start.
+QuoteGuess guess_quote_and_delimiter(const QString& sample)
+{
+    static const std::array<QRegularExpression, 4> patterns = [] {
+        const auto options = QRegularExpression::DotMatchesEverythingOption
+            | QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption;
+        return std::array<QRegularExpression, 4> {
+            QRegularExpression(
+                R"((?P<delim>[^\w\n"'])(?P<space> ?)(?P<quote>["']).*?(?P=quote)(?P=delim))", options),
+            QRegularExpression(
+                R"((?:^|\n)(?P<quote>["']).*?(?P=quote)(?P<delim>[^\w\n"'])(?P<space> ?))", options),
+            QRegularExpression(
+                R"((?P<delim>[^\w\n"'])(?P<space> ?)(?P<quote>["']).*?(?P=quote)(?:$|\n))", options),
+            QRegularExpression(R"((?:^|\n)(?P<quote>["']).*?(?P=quote)(?:$|\n))", options),
+        };
+    }();
+
+    std::vector<std::pair<QChar, int>> quotes; // in order of first sight, like an ordered count
+    std::vector<std::pair<QChar, int>> delimiters;
+    int spaces = 0;
+    auto count = [](std::vector<std::pair<QChar, int>>& counts, QChar key) {
+        for (auto& entry : counts)
+            if (entry.first == key) {
+                ++entry.second;
+                return;
+            }
+        counts.emplace_back(key, 1);
+    };
+    for (size_t p = 0; p < patterns.size(); ++p) {
+        const bool has_delimiter = p != 3;
+        auto it = patterns[p].globalMatch(sample);
+        bool matched = false;
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            matched = true;
+            const QString quote = match.captured(u"quote");
+            if (!quote.isEmpty()) count(quotes, quote.at(0));
+            if (!has_delimiter) continue;
+            const QString delimiter = match.captured(u"delim");
+            if (!delimiter.isEmpty() && is_candidate(delimiter.at(0))) count(delimiters, delimiter.at(0));
+            if (!match.captured(u"space").isEmpty()) ++spaces;
+        }
+        if (matched) break;
+    }
+
+    QuoteGuess guess;
+    if (quotes.empty()) return guess; // no quoted field seen: no quote, no doubling, no delimiter
+    auto most = [](const std::vector<std::pair<QChar, int>>& counts) {
+        return std::max_element(
+            counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    };
+    guess.quote = most(quotes)->first;
+    if (!delimiters.empty()) {
+        auto best = most(delimiters);
+        guess.delimiter = best->first;
+        guess.skip_initial_space = best->second == spaces;
+    }
+
+    // A quote between two others inside one field means quotes are written doubled.
+    const QString delimiter = guess.delimiter.isNull() ? QString() : QString(guess.delimiter);
+    const QString d = QRegularExpression::escape(delimiter);
+    const QString q = QRegularExpression::escape(QString(guess.quote));
+    const QString not_delimiter = QStringLiteral("[^%1\\n]*").arg(d);
+    const QRegularExpression doubled(
+        QStringLiteral("((%1)|^)\\W*%2%3%2%3%2\\W*((%1)|$)").arg(d, q, not_delimiter),
+        QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption);
+    guess.double_quote = doubled.match(sample).hasMatch();
+    return guess;
+}
+
+// How often one candidate occurs per line: frequency -> number of lines, in order of first sight.
+using FrequencyCounts = std::vector<std::pair<int, int>>;
+
+// The candidate that occurs the same number of times on (nearly) every line, looked for in
+// growing chunks of ten lines; among several, comma, then tab, then semicolon.
+std::optional<std::pair<QChar, bool>> guess_delimiter(const QString& sample)
+{
+    std::vector<QStringView> lines;
+    for (QStringView line : QStringView(sample).split(u'\n'))
+        if (!line.isEmpty()) lines.push_back(line);
+    const std::array<QChar, 4> candidates = { u',', u';', u'\t', u'|' };
+
+    auto skip_space_after = [&](QChar delimiter) {
+        const QStringView first = lines.front();
+        const QString with_space = QString(delimiter) + u' ';
+        return first.count(delimiter) == first.count(with_space);
+    };
+
+    const size_t chunk = std::min<size_t>(10, lines.size());
+    std::array<FrequencyCounts, 4> frequencies;
+    std::array<std::optional<std::pair<int, int>>, 4> modes;
+    std::vector<std::pair<QChar, std::pair<int, int>>> found;
+    int iteration = 0;
+    for (size_t start = 0, end = chunk; start < lines.size(); start = end, end += chunk) {
+        ++iteration;
+        for (size_t i = start; i < std::min(end, lines.size()); ++i)
+            for (size_t c = 0; c < candidates.size(); ++c) {
+                const int frequency = int(lines[i].count(candidates[c]));
+                auto& counts = frequencies[c];
+                auto it = std::find_if(
+                    counts.begin(), counts.end(), [&](const auto& e) { return e.first == frequency; });
+                if (it == counts.end())
+                    counts.emplace_back(frequency, 1);
+                else
+                    ++it->second;
+            }
+        for (size_t c = 0; c < candidates.size(); ++c) {
+            const FrequencyCounts& counts = frequencies[c];
+            if (counts.size() == 1 && counts[0].first == 0) continue;
+            // The mode, weakened by every line that strays from it.
+            auto mode = std::max_element(counts.begin(), counts.end(),
+                [](const auto& a, const auto& b) { return a.second < b.second; });
+            int others = 0;
+            for (auto it = counts.begin(); it != counts.end(); ++it)
+                if (it != mode) others += it->second;
+            modes[c] = std::make_pair(mode->first, mode->second - others);
+        }
+        const double total = double(std::min(chunk * size_t(iteration), lines.size()));
+        for (double consistency = 1.0; found.empty() && consistency >= 0.9; consistency -= 0.01)
+            for (size_t c = 0; c < candidates.size(); ++c)
+                if (modes[c] && modes[c]->first > 0 && modes[c]->second > 0
+                    && modes[c]->second / total >= consistency)
+                    found.emplace_back(candidates[c], *modes[c]);
+        if (found.size() == 1) return std::make_pair(found[0].first, skip_space_after(found[0].first));
+    }
+    if (found.empty()) return std::nullopt;
+    for (QChar preferred : { QChar(u','), QChar(u'\t'), QChar(u';') })
+        for (const auto& entry : found)
+            if (entry.first == preferred) return std::make_pair(preferred, skip_space_after(preferred));
+    const auto best = std::max_element(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return std::make_pair(a.second, a.first.unicode()) < std::make_pair(b.second, b.first.unicode());
+    });
+    return std::make_pair(best->first, skip_space_after(best->first));
+}
+
+// The parser's states while it walks a record.
+enum class CsvState { StartRecord, StartField, InField, InQuotedField, QuoteInQuotedField };
+
+class CsvParser {
+public:
+    CsvParser(const QString& text, const CsvDialect& dialect, long max_rows)
+        : text_(reinterpret_cast<const char16_t*>(text.constData()))
+        , size_(size_t(text.size()))
+        , dialect_(dialect)
+        , max_rows_(max_rows)
+    {
+    }
+
+    Table run()
+    {
+        while (pos_ < size_ && !full())
+            step();
+        if (!full()) finish();
+        return std::move(table_);
+    }
+
+private:
+    bool full() const { return max_rows_ > 0 && long(table_.size()) >= max_rows_; }
+
+    void step()
+    {
+        const char16_t c = text_[pos_];
+        switch (state_) {
+        case CsvState::StartRecord:
+            if (is_line_end(c)) {
+                end_line();
+                end_record();
+                return;
+            }
+            state_ = CsvState::StartField;
+            return;
+        case CsvState::StartField:
+            if (is_line_end(c)) {
+                save_field();
+                end_line();
+                end_record();
+            } else if (c == dialect_.quote) {
+                state_ = CsvState::InQuotedField;
+                ++pos_;
+            } else if (c == u' ' && dialect_.skip_initial_space) {
+                ++pos_;
+            } else if (c == dialect_.delimiter) {
+                save_field();
+                ++pos_;
+            } else {
+                state_ = CsvState::InField;
+            }
+            return;
+        case CsvState::InField:
+            take_plain_run();
+            if (pos_ >= size_) return;
+            if (text_[pos_] == dialect_.delimiter) {
+                save_field();
+                state_ = CsvState::StartField;
+                ++pos_;
+            } else {
+                save_field();
+                end_line();
+                end_record();
+            }
+            return;
+        case CsvState::InQuotedField:
+            take_quoted_run();
+            if (pos_ >= size_) return;
+            ++pos_; // the quote
+            state_ = dialect_.double_quote ? CsvState::QuoteInQuotedField : CsvState::InField;
+            return;
+        case CsvState::QuoteInQuotedField:
+            if (c == dialect_.quote) {
+                field_.append(QChar(c));
+                state_ = CsvState::InQuotedField;
+                ++pos_;
+            } else if (c == dialect_.delimiter) {
+                save_field();
+                state_ = CsvState::StartField;
+                ++pos_;
+            } else if (is_line_end(c)) {
+                save_field();
+                end_line();
+                end_record();
+            } else {
+                // Text after a closing quote is kept as data of the same field.
+                state_ = CsvState::InField;
+            }
+            return;
+        }
+    }
+
+    // Characters up to the next delimiter or line end. A field that is nothing but this run (the
+    // common case) is taken straight from the text when it ends, without the field buffer.
+    void take_plain_run()
+    {
+        const size_t start = pos_;
+        const char16_t delimiter = dialect_.delimiter.unicode();
+        while (pos_ < size_) {
+            const char16_t c = text_[pos_];
+            if (c == delimiter || c == u'\n' || c == u'\r') break;
+            ++pos_;
+        }
+        const QStringView run(text_ + start, qsizetype(pos_ - start));
+        if (field_.isEmpty() && pos_ < size_)
+            pending_ = run;
+        else
+            field_.append(run);
+    }
+
+    // Characters up to the next quote; delimiters and line breaks are data here.
+    void take_quoted_run()
+    {
+        const size_t start = pos_;
+        const char16_t quote = dialect_.quote.unicode();
+        while (pos_ < size_ && text_[pos_] != quote)
+            ++pos_;
+        field_.append(QStringView(text_ + start, qsizetype(pos_ - start)));
+    }
+
+    static bool is_line_end(char16_t c) { return c == u'\n' || c == u'\r'; }
+
+    // A line ends at LF, CR LF, or a CR alone.
+    void end_line()
+    {
+        if (text_[pos_] == u'\r' && pos_ + 1 < size_ && text_[pos_ + 1] == u'\n') ++pos_;
+        ++pos_;
+    }
+
+    // A fresh text of its own size, so a row never keeps a growing buffer alive. A value equal to
+    // the one above it in the same column shares that text (repeated prices, units, blanks).
+    void save_field()
+    {
+        QStringView raw = pending_.isNull() ? QStringView(field_) : pending_;
+        qsizetype begin = 0;
+        qsizetype end = raw.size();
+        while (begin < end && is_unicode_space(raw.at(begin).unicode()))
+            ++begin;
+        while (end > begin && is_unicode_space(raw.at(end - 1).unicode()))
+            --end;
+        const QStringView trimmed = raw.mid(begin, end - begin);
+        const size_t column = record_.size();
+        if (!table_.empty() && column < table_.back().size() && table_.back()[column].text() == trimmed)
+            record_.push_back(table_.back()[column]);
+        else
+            record_.push_back(Value(trimmed.toString()));
+        field_.resize(0);
+        pending_ = QStringView();
+    }
+
+    void end_record()
+    {
+        const size_t width = record_.size();
+        table_.push_back(std::move(record_));
+        record_ = TableRow();
+        record_.reserve(width);
+        state_ = CsvState::StartRecord;
+    }
+
+    // At the end of the text a started record is complete, an unclosed quote included.
+    void finish()
+    {
+        if (state_ == CsvState::StartRecord) return;
+        save_field();
+        end_record();
+    }
+
+    const char16_t* text_;
+    size_t size_;
+    size_t pos_ = 0;
+    CsvDialect dialect_;
+    long max_rows_;
+    CsvState state_ = CsvState::StartRecord;
+    QString field_;
+    QStringView pending_; // a field still lying in the text, not yet copied
+    TableRow record_;
+    Table table_;
+};
+
+QByteArray read_file_bytes(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    errno = 0;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(native.constData(), "rb"), &std::fclose);
+    if (!file) {
+        const int error = errno;
+        if (error == EACCES || error == EPERM) throw FileAccessDenied(std::strerror(error));
+        throw ReaderError(std::strerror(error));
+    }
+    QByteArray bytes;
+    // Reserving the size up front keeps a large file from being copied on every chunk.
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > 0) bytes.reserve(qsizetype(info.size()) + 1);
+    constexpr size_t kChunk = size_t(1) << 20;
+    for (;;) {
+        const qsizetype used = bytes.size();
+        if (bytes.capacity() < used + qsizetype(kChunk))
+            bytes.reserve(std::max(used * 2, used + qsizetype(kChunk)));
+        bytes.resize(used + qsizetype(kChunk));
+        errno = 0;
+        const size_t got = std::fread(bytes.data() + used, 1, kChunk, file.get());
+        bytes.resize(used + qsizetype(got));
+        if (got < kChunk) {
+            if (std::ferror(file.get())) {
+                const int error = errno;
+                if (error == EACCES || error == EPERM) throw FileAccessDenied(std::strerror(error));
+                throw ReaderError(error ? std::strerror(error) : "read error");
+            }
+            break;
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+DecodedText decode_csv(const QByteArray& bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    if (is_strict_utf8(data, size_t(bytes.size()))) {
+        const bool has_bom = bytes.startsWith("\xEF\xBB\xBF");
+        const qsizetype skip = has_bom ? 3 : 0;
+        return { QString::fromUtf8(bytes.constData() + skip, bytes.size() - skip),
+            QStringLiteral("utf-8-sig") };
+    }
+    if (auto text = decode_single_byte(bytes, kCp1255)) return { *text, QStringLiteral("cp1255") };
+    if (auto text = decode_single_byte(bytes, kIso8859_8)) return { *text, QStringLiteral("iso8859-8") };
+    return { QString::fromUtf8(bytes), QStringLiteral("utf-8-replace") };
+}
+
+std::optional<CsvDialect> sniff_csv_dialect(QStringView sample_view)
+{
+    const QString sample = sample_view.toString();
+    QuoteGuess guess = guess_quote_and_delimiter(sample);
+    CsvDialect dialect;
+    dialect.quote = guess.quote.isNull() ? QChar(u'"') : guess.quote;
+    dialect.double_quote = guess.double_quote;
+    if (!guess.delimiter.isNull()) {
+        dialect.delimiter = guess.delimiter;
+        dialect.skip_initial_space = guess.skip_initial_space;
+        return dialect;
+    }
+    auto by_lines = guess_delimiter(sample);
+    if (!by_lines) return std::nullopt;
+    dialect.delimiter = by_lines->first;
+    dialect.skip_initial_space = by_lines->second;
+    return dialect;
+}
+
+CsvDialect csv_dialect_of(const QString& text)
+{
+    const QString sample = first_code_points(text, CSV_SNIFF_CHARS);
+    return sniff_csv_dialect(sample).value_or(CsvDialect());
+}
+
+Table parse_csv(const QString& text, const CsvDialect& dialect, long max_rows)
+{
+    return CsvParser(text, dialect, max_rows).run();
+}
+
+Table read_csv(const QString& path, long max_rows)
+{
+    QString text;
+    {
+        const QByteArray bytes = read_file_bytes(path);
+        text = decode_csv(bytes).text;
+    }
+    const CsvDialect dialect = csv_dialect_of(text);
+    return parse_csv(text, dialect, max_rows);
+}
+
+} // namespace orvanta

@@ -1,0 +1,442 @@
+#include "core/datasource/reader_xls.h"
+
+#include "core/datasource/biff_records.h"
+#include "core/datasource/data_error.h"
+#include "core/datasource/datasource.h"
+#include "core/model/unicode_text.h"
+#include "core/datasource/workbook_cells.h"
+
+#include <QFile>
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-utils.h>
+#include <memory>
+#include <mutex>
+
+namespace orvanta {
+
+namespace {
+
+// The format has 256 columns (A to IV); a cell beyond them can only come from a damaged file.
+constexpr std::size_t MAX_XLS_COLUMNS = 256;
+
+struct GObjectUnref {
+    void operator()(void* object) const { g_object_unref(object); }
+};
+template <typename T>
+using GsfPointer = std::unique_ptr<T, GObjectUnref>;
+
+struct SheetEntry {
+    QString name;
+    std::int64_t offset; // of the sheet's BOF in the workbook stream
+};
+
+// What the workbook's own records (before the first sheet) tell about its sheets and cells.
+struct Globals {
+    bool biff8 = true;
+    bool date1904 = false;
+    int code_page = 1252;
+    std::vector<SheetEntry> sheets;
+    std::vector<std::pair<int, QString>> formats; // format id and code
+    std::vector<int> xf_format_ids;               // by XF index
+    std::vector<QString> shared_strings;          // in normal form
+};
+
+std::uint16_t le16(const std::vector<std::uint8_t>& body, std::size_t at)
+{
+    return std::uint16_t(body[at] | body[at + 1] << 8);
+}
+
+std::uint32_t le32(const std::vector<std::uint8_t>& body, std::size_t at)
+{
+    return std::uint32_t(le16(body, at)) | std::uint32_t(le16(body, at + 2)) << 16;
+}
+
+double le_double(const std::vector<std::uint8_t>& body, std::size_t at)
+{
+    const std::uint64_t bits = std::uint64_t(le32(body, at)) | std::uint64_t(le32(body, at + 4)) << 32;
+    return std::bit_cast<double>(bits);
+}
+
+void need_bytes(const BiffRecord& record, std::size_t count)
+{
+    if (record.body.size() < count)
+        throw ReaderError("record " + std::to_string(record.id) + " at offset " + std::to_string(record.offset)
+            + " is too short");
+}
+
+// A number stored in 30 bits: an integer or the top of a double, either possibly divided by 100.
+double rk_number(std::uint32_t rk)
+{
+    double number = (rk & 0x02) ? double(std::int32_t(rk) >> 2)
+                                : std::bit_cast<double>(std::uint64_t(rk & 0xFFFFFFFCu) << 32);
+    if (rk & 0x01) number /= 100;
+    return number;
+}
+
+QString error_code(std::uint8_t code)
+{
+    switch (code) {
+    case 0x00: return QStringLiteral("#NULL!");
+    case 0x07: return QStringLiteral("#DIV/0!");
+    case 0x0F: return QStringLiteral("#VALUE!");
+    case 0x17: return QStringLiteral("#REF!");
+    case 0x1D: return QStringLiteral("#NAME?");
+    case 0x24: return QStringLiteral("#NUM!");
+    case 0x2A: return QStringLiteral("#N/A");
+    default: return QStringLiteral("#GETTING_DATA");
+    }
+}
+
+Value text_cell(const QString& text)
+{
+    return normal_cell(Value(text));
+}
+
+// The library sets itself up once, on the first workbook read, not at program start.
+void start_gsf()
+{
+    static std::once_flag ready;
+    std::call_once(ready, gsf_init);
+}
+
+// The compound document and its workbook stream ("Workbook" in BIFF8, "Book" in BIFF5).
+struct XlsFile {
+    GsfPointer<GsfInfile> document;
+    GsfPointer<GsfInput> stream;
+};
+
+XlsFile open_xls(const QString& path)
+{
+    start_gsf();
+    FILE* file = open_workbook_file(path);
+    GsfPointer<GsfInput> input(gsf_input_stdio_new_FILE(QFile::encodeName(path).constData(), file, FALSE));
+    if (!input) {
+        std::fclose(file);
+        throw ReaderError("the file cannot be read");
+    }
+    GError* error = nullptr;
+    XlsFile xls;
+    xls.document.reset(gsf_infile_msole_new(input.get(), &error));
+    if (!xls.document) {
+        const std::string message = error ? error->message : "not a compound document";
+        if (error) g_error_free(error);
+        throw ReaderError(message);
+    }
+    for (int i = 0; i < gsf_infile_num_children(xls.document.get()); ++i) {
+        const QString name = QString::fromUtf8(gsf_infile_name_by_index(xls.document.get(), i));
+        if (name.compare(u"Workbook", Qt::CaseInsensitive) == 0 || name.compare(u"Book", Qt::CaseInsensitive) == 0) {
+            xls.stream.reset(gsf_infile_child_by_index(xls.document.get(), i));
+            break;
+        }
+    }
+    if (!xls.stream) throw ReaderError("the document holds no workbook stream");
+    return xls;
+}
+
+// A record with the CONTINUE records that follow it.
+std::vector<BiffRecord> with_continuations(BiffStream& stream, BiffRecord first)
+{
+    std::vector<BiffRecord> records;
+    records.push_back(std::move(first));
+    while (stream.peek_id() == biff::CONTINUE) {
+        BiffRecord next;
+        stream.next(next);
+        records.push_back(std::move(next));
+    }
+    return records;
+}
+
+// A reader over the records' bodies; the records must outlive it.
+BiffReader reader_of(const std::vector<BiffRecord>& records)
+{
+    std::vector<std::span<const std::uint8_t>> segments;
+    for (const auto& record : records) segments.emplace_back(record.body);
+    return BiffReader(std::move(segments));
+}
+
+BiffReader reader_of(const BiffRecord& record, std::size_t skip_first)
+{
+    BiffReader reader({ std::span<const std::uint8_t>(record.body) });
+    reader.skip(skip_first);
+    return reader;
+}
+
+void read_shared_strings(BiffStream& stream, BiffRecord record, Globals& globals)
+{
+    const auto records = with_continuations(stream, std::move(record));
+    BiffReader reader = reader_of(records);
+    reader.u32(); // total uses
+    const std::uint32_t count = reader.u32();
+    globals.shared_strings.reserve(std::min<std::uint32_t>(count, 1u << 20));
+    for (std::uint32_t i = 0; i < count; ++i) globals.shared_strings.push_back(trim_unicode(reader.unicode_string(2)));
+}
+
+void read_sheet_entry(const BiffRecord& record, Globals& globals, QStringDecoder& decoder)
+{
+    need_bytes(record, 8);
+    const std::uint8_t type = record.body[5];
+    BiffReader reader = reader_of(record, 6);
+    const QString name = globals.biff8 ? reader.unicode_string(1) : reader.byte_string(1, decoder);
+    if (type == 0) globals.sheets.push_back({ name, std::int64_t(le32(record.body, 0)) });
+}
+
+void read_format(const BiffRecord& record, Globals& globals, QStringDecoder& decoder)
+{
+    need_bytes(record, 3);
+    BiffReader reader = reader_of(record, 2);
+    globals.formats.emplace_back(le16(record.body, 0), globals.biff8 ? reader.unicode_string(2) : reader.byte_string(1, decoder));
+}
+
+void check_bof(const BiffRecord& record, Globals& globals)
+{
+    if (record.id != biff::BOF) {
+        if (record.id == 0x0009 || record.id == 0x0209 || record.id == 0x0409)
+            throw ReaderError("workbooks older than Excel 5 are not supported");
+        throw ReaderError("the workbook stream does not start with a BOF record");
+    }
+    need_bytes(record, 4);
+    const std::uint16_t version = le16(record.body, 0);
+    if (version != 0x0600 && version != 0x0500)
+        throw ReaderError("unsupported workbook version " + std::to_string(version));
+    globals.biff8 = version == 0x0600;
+}
+
+// Reads the workbook globals up to their EOF record; the sheets themselves are not touched.
+Globals read_globals(BiffStream& stream, bool with_cells)
+{
+    Globals globals;
+    BiffRecord record;
+    if (!stream.next(record)) throw ReaderError("the workbook stream is empty");
+    check_bof(record, globals);
+    QStringDecoder decoder = code_page_decoder(globals.code_page);
+    while (stream.next(record)) {
+        switch (record.id) {
+        case biff::END_OF_FILE: return globals;
+        case biff::FILEPASS: throw ReaderError("the workbook is protected by a password");
+        case biff::CODEPAGE:
+            need_bytes(record, 2);
+            globals.code_page = le16(record.body, 0);
+            decoder = code_page_decoder(globals.code_page);
+            break;
+        case biff::DATEMODE:
+            need_bytes(record, 2);
+            globals.date1904 = le16(record.body, 0) == 1;
+            break;
+        case biff::BOUNDSHEET: read_sheet_entry(record, globals, decoder); break;
+        case biff::FORMAT:
+            if (with_cells) read_format(record, globals, decoder);
+            break;
+        case biff::XF:
+            need_bytes(record, 4);
+            if (with_cells) globals.xf_format_ids.push_back(le16(record.body, 2));
+            break;
+        case biff::SST:
+            if (with_cells) read_shared_strings(stream, std::move(record), globals);
+            break;
+        default: break;
+        }
+    }
+    throw ReaderError("the workbook globals have no end");
+}
+
+// The cells of one sheet, read straight into rows.
+class SheetReader {
+public:
+    SheetReader(const Globals& globals, long max_rows)
+        : globals_(globals)
+        , max_rows_(max_rows)
+        , decoder_(code_page_decoder(globals.code_page))
+    {
+        for (int format_id : globals.xf_format_ids) {
+            NumberFormatKind kind = builtin_format_kind(format_id);
+            for (const auto& [id, code] : globals.formats)
+                if (id == format_id) kind = format_code_kind(code);
+            xf_is_date_.push_back(kind != NumberFormatKind::Number);
+        }
+    }
+
+    Table read(BiffStream& stream, std::int64_t offset)
+    {
+        stream.seek(offset);
+        BiffRecord record;
+        if (!stream.next(record) || record.id != biff::BOF)
+            throw ReaderError("the sheet does not start with a BOF record");
+        int depth = 1;
+        while (depth > 0 && stream.next(record)) {
+            if (record.id == biff::BOF) ++depth;
+            else if (record.id == biff::END_OF_FILE) --depth;
+            else if (depth == 1) cell_record(stream, record);
+        }
+        return finish();
+    }
+
+private:
+    void cell_record(BiffStream& stream, BiffRecord& record)
+    {
+        switch (record.id) {
+        case biff::NUMBER:
+            need_bytes(record, 14);
+            put_number(record, le16(record.body, 4), le_double(record.body, 6));
+            break;
+        case biff::RK:
+            need_bytes(record, 10);
+            put_number(record, le16(record.body, 4), rk_number(le32(record.body, 6)));
+            break;
+        case biff::MULRK: multiple_rk(record); break;
+        case biff::LABELSST: shared_label(record); break;
+        case biff::LABEL:
+        case biff::RSTRING: label(record); break;
+        case biff::BOOLERR:
+            need_bytes(record, 8);
+            put(record, record.body[7] ? Value(CellError { error_code(record.body[6]) }) : Value(record.body[6] != 0));
+            break;
+        case biff::FORMULA: formula(record); break;
+        case biff::STRING: formula_string(stream, std::move(record)); break;
+        default: break; // BLANK and MULBLANK cells are none, as is every cell not stored
+        }
+    }
+
+    void put(const BiffRecord& record, Value value) { put_at(le16(record.body, 0), le16(record.body, 2), std::move(value)); }
+
+    void put_at(std::size_t row, std::size_t column, Value value)
+    {
+        if (max_rows_ > 0 && long(row) >= max_rows_) return;
+        if (value.is_none() || column >= MAX_XLS_COLUMNS) return;
+        // An empty text keeps its place but, like none, does not widen the table.
+        if (!value.is_text() || !value.text().isEmpty()) width_ = std::max(width_, column + 1);
+        if (row >= table_.size()) table_.resize(row + 1);
+        TableRow& cells = table_[row];
+        if (cells.capacity() < width_) cells.reserve(width_); // rows are built without regrowing
+        if (column >= cells.size()) cells.resize(column + 1);
+        cells[column] = std::move(value);
+    }
+
+    Value number_value(std::size_t xf, double number) const
+    {
+        if (xf < xf_is_date_.size() && xf_is_date_[xf]) return serial_date_time(number, globals_.date1904);
+        return normal_cell(Value(number));
+    }
+
+    void put_number(const BiffRecord& record, std::size_t xf, double number) { put(record, number_value(xf, number)); }
+
+    void multiple_rk(const BiffRecord& record)
+    {
+        need_bytes(record, 6);
+        const std::size_t row = le16(record.body, 0);
+        const std::size_t first = le16(record.body, 2);
+        const std::size_t count = (record.body.size() - 6) / 6;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t at = 4 + i * 6;
+            put_at(row, first + i, number_value(le16(record.body, at), rk_number(le32(record.body, at + 2))));
+        }
+    }
+
+    void shared_label(const BiffRecord& record)
+    {
+        need_bytes(record, 10);
+        const std::uint32_t index = le32(record.body, 6);
+        if (index >= globals_.shared_strings.size())
+            throw ReaderError("cell names shared string " + std::to_string(index) + " of "
+                + std::to_string(globals_.shared_strings.size()));
+        put(record, Value(globals_.shared_strings[index]));
+    }
+
+    void label(const BiffRecord& record)
+    {
+        need_bytes(record, 8);
+        BiffReader reader = reader_of(record, 6);
+        put(record, text_cell(globals_.biff8 ? reader.unicode_string(2) : reader.byte_string(2, decoder_)));
+    }
+
+    void formula(const BiffRecord& record)
+    {
+        need_bytes(record, 20);
+        const auto& body = record.body;
+        if (le16(body, 12) != 0xFFFF) {
+            put_number(record, le16(body, 4), le_double(body, 6));
+            return;
+        }
+        switch (body[6]) {
+        case 0: // the text follows in a STRING record
+            pending_row_ = le16(body, 0);
+            pending_column_ = le16(body, 2);
+            pending_string_ = true;
+            break;
+        case 1: put(record, Value(body[8] != 0)); break;
+        case 2: put(record, Value(CellError { error_code(body[8]) })); break;
+        default: break; // an empty text
+        }
+    }
+
+    void formula_string(BiffStream& stream, BiffRecord record)
+    {
+        if (!pending_string_) return;
+        pending_string_ = false;
+        const auto records = with_continuations(stream, std::move(record));
+        BiffReader reader = reader_of(records);
+        put_at(pending_row_, pending_column_,
+            text_cell(globals_.biff8 ? reader.unicode_string(2) : reader.byte_string(2, decoder_)));
+    }
+
+    Table finish()
+    {
+        check_table_cells(table_.size() * width_);
+        for (auto& row : table_) row.resize(width_);
+        return std::move(table_);
+    }
+
+    const Globals& globals_;
+    long max_rows_;
+    QStringDecoder decoder_;
+    std::vector<bool> xf_is_date_;
+    Table table_;
+    std::size_t width_ = 0;
+    bool pending_string_ = false;
+    std::size_t pending_row_ = 0;
+    std::size_t pending_column_ = 0;
+};
+
+} // namespace
+
+Table read_xls(const QString& path, const QString& sheet_name, long max_rows)
+{
+    XlsFile xls = open_xls(path);
+    BiffStream stream(xls.stream.get());
+    const Globals globals = read_globals(stream, true);
+    if (globals.sheets.empty()) throw ReaderError("the workbook has no sheets");
+    const SheetEntry* sheet = &globals.sheets.front();
+    for (const auto& entry : globals.sheets)
+        if (entry.name == sheet_name) sheet = &entry;
+    return SheetReader(globals, max_rows).read(stream, sheet->offset);
+}
+
+void check_xls_reader()
+{
+    start_gsf();
+    // A block of zeros is no compound document and must be refused as such.
+    static const guint8 zeros[512] = {};
+    GsfPointer<GsfInput> input(gsf_input_memory_new(zeros, sizeof zeros, FALSE));
+    if (!input) throw std::runtime_error("libgsf cannot open memory");
+    GError* error = nullptr;
+    GsfPointer<GsfInfile> document(gsf_infile_msole_new(input.get(), &error));
+    if (error) g_error_free(error);
+    if (document || !error) throw std::runtime_error("libgsf does not recognise compound documents");
+}
+
+QStringList list_xls_sheets(const QString& path)
+{
+    XlsFile xls = open_xls(path);
+    BiffStream stream(xls.stream.get());
+    QStringList names;
+    for (const auto& sheet : read_globals(stream, false).sheets) names.append(sheet.name);
+    return names;
+}
+
+} // namespace orvanta

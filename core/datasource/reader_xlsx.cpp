@@ -1,0 +1,89 @@
+#include "core/datasource/reader_xlsx.h"
+
+#include "core/datasource/data_error.h"
+#include "core/datasource/xlsx_archive.h"
+#include "core/datasource/xlsx_sheet.h"
+#include "core/datasource/xlsx_workbook.h"
+
+#include "core/datasource/xml_stream.h"
+
+#include <future>
+#include <zip.h>
+
+namespace orvanta {
+
+namespace {
+
+// The sheet named `name` when the workbook has it, else the first sheet of cells.
+const XlsxSheetRef& choose_sheet(const XlsxWorkbook& workbook, const QString& name)
+{
+    if (workbook.sheets.empty()) throw ReaderError("the workbook has no sheets");
+    if (!name.isEmpty())
+        for (const auto& sheet : workbook.sheets)
+            if (sheet.name == name) return sheet;
+    for (const auto& sheet : workbook.sheets)
+        if (sheet.worksheet) return sheet;
+    throw ReaderError("the workbook has no worksheet");
+}
+
+} // namespace
+
+Table read_xlsx(const QString& path, const QString& sheet_name, long max_rows)
+{
+    XlsxArchive archive(path);
+    const XlsxWorkbook workbook = read_xlsx_workbook(archive);
+    const XlsxSheetRef& sheet = choose_sheet(workbook, sheet_name);
+    if (sheet.part.empty()) throw ReaderError("sheet " + sheet.name.toStdString() + " has no part");
+
+    XlsxSheetStyle style;
+    style.date1904 = workbook.date1904;
+    if (!workbook.styles_part.empty()) style.format_kinds = read_xlsx_styles(archive, workbook.styles_part);
+    // The shared strings are read on a second thread, from a second handle on the file (an archive
+    // handle serves one thread), while the sheet streams on this one; cells wait with the index.
+    std::future<std::vector<QString>> shared_strings;
+    if (!workbook.shared_strings_part.empty())
+        shared_strings = std::async(std::launch::async, [&path, part = workbook.shared_strings_part] {
+            const XlsxArchive own_archive(path);
+            return read_xlsx_shared_strings(own_archive, part);
+        });
+    XlsxSheetRows rows = read_xlsx_sheet_rows(archive, sheet.part, style, max_rows);
+    return finish_xlsx_table(std::move(rows), shared_strings.valid() ? shared_strings.get() : std::vector<QString>());
+}
+
+void check_xlsx_reader()
+{
+    struct Probe : SaxHandler {
+        bool seen = false;
+        void start(std::string_view name, const char** attributes) override
+        {
+            seen = name == "sheet" && attribute(attributes, "id") != nullptr;
+        }
+        void end(std::string_view) override { }
+        void text(const char*, int) override { }
+    } probe;
+    SaxParser parser(probe);
+    const char document[] = "<x:sheet xmlns:x='urn:probe' r:id='rId1' xmlns:r='urn:r'/>";
+    parser.feed(document, sizeof document - 1, true, "probe");
+    if (!probe.seen) throw std::runtime_error("expat does not report elements");
+    // Bytes that are no archive must be refused as such.
+    zip_error_t error;
+    zip_error_init(&error);
+    static const char not_a_zip[] = "name,price\n";
+    zip_source_t* source = zip_source_buffer_create(not_a_zip, sizeof not_a_zip - 1, 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    const int code = zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    if (archive) zip_discard(archive);
+    else if (source) zip_source_free(source);
+    if (archive || code != ZIP_ER_NOZIP) throw std::runtime_error("libzip does not recognise archives");
+}
+
+QStringList list_xlsx_sheets(const QString& path)
+{
+    XlsxArchive archive(path);
+    QStringList names;
+    for (const auto& sheet : read_xlsx_workbook(archive).sheets) names.append(sheet.name);
+    return names;
+}
+
+} // namespace orvanta

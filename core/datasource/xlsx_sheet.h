@@ -1,0 +1,42 @@
+#pragma once
+// Streaming reading of one .xlsx sheet into rows. Cells that show a shared string keep its index
+// until the shared strings are read, so both parts can be read side by side.
+#include "core/datasource/value.h"
+#include "core/datasource/workbook_cells.h"
+
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvanta {
+
+class XlsxArchive;
+
+struct SharedStringCell {
+    std::uint32_t row;
+    std::uint32_t column;
+    std::uint32_t index;
+};
+
+struct XlsxSheetRows {
+    Table rows;                            // from sheet row 1 on; rows the file skips are empty
+    std::vector<SharedStringCell> shared;  // cells still waiting for their shared string
+};
+
+struct XlsxSheetStyle {
+    std::vector<NumberFormatKind> format_kinds; // by cell style index
+    bool date1904 = false;
+};
+
+// Reads the rows of the sheet part from row 1 until the part ends, `max_rows` rows are read (when
+// positive) or the run of empty rows that ends a sheet is reached. At most the first columns up to
+// the width limit are kept. Rows showing shared strings count as not empty while being read.
+XlsxSheetRows read_xlsx_sheet_rows(const XlsxArchive& archive, const std::string& part, const XlsxSheetStyle& style,
+    long max_rows);
+
+// Fills the shared strings into their cells, drops what lies past the run of empty rows that ends
+// a sheet, and gives every row the table's width (the last column holding a value).
+Table finish_xlsx_table(XlsxSheetRows sheet, const std::vector<QString>& shared_strings);
+
+} // namespace orvanta

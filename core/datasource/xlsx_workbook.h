@@ -1,0 +1,52 @@
+#pragma once
+// The parts of an .xlsx package that a sheet needs: the sheet list, the date system, the number
+// formats of the cell styles and the shared strings.
+#include "core/datasource/workbook_cells.h"
+
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvanta {
+
+class XlsxArchive;
+
+struct XlsxSheetRef {
+    QString name;      // as the workbook stores it
+    std::string part;  // path of its part inside the package, empty when the workbook names none
+    bool worksheet;    // a sheet of cells (not a chart or dialog sheet)
+};
+
+struct XlsxWorkbook {
+    std::vector<XlsxSheetRef> sheets; // in workbook order
+    bool date1904 = false;
+    std::string styles_part;         // empty when the package has none
+    std::string shared_strings_part; // empty when the package has none
+};
+
+// Inflated-size limits of the parts. The sheet itself is streamed and may be large; the parts
+// that are held whole are bounded so that a small hostile file cannot claim gigabytes.
+constexpr std::uint64_t MAX_SMALL_PART_BYTES = 64ull << 20;
+constexpr std::uint64_t MAX_SHARED_STRINGS_BYTES = 512ull << 20;
+constexpr std::size_t MAX_SHARED_STRINGS = 16u << 20;
+constexpr std::uint64_t MAX_SHEET_BYTES = 2ull << 30;
+// Longest text of one cell in bytes; office suites stop far below (32,767 characters).
+constexpr std::size_t MAX_CELL_TEXT_BYTES = 8u << 20;
+
+// Reads the package relationships, the workbook part and the workbook relationships.
+XlsxWorkbook read_xlsx_workbook(const XlsxArchive& archive);
+
+// The kind of number format of each cell style, by style index.
+std::vector<NumberFormatKind> read_xlsx_styles(const XlsxArchive& archive, const std::string& part);
+
+// The shared strings in order, rich-text runs joined, phonetic runs left out, in normal form.
+std::vector<QString> read_xlsx_shared_strings(const XlsxArchive& archive, const std::string& part);
+
+// Decodes the "_xHHHH_" escapes with which the format writes characters XML cannot hold.
+QString decode_xml_escapes(const QString& text);
+
+// A cell text of the format (UTF-8, escapes decoded) in normal form.
+QString xlsx_text(const std::string& utf8);
+
+} // namespace orvanta

@@ -1,0 +1,103 @@
+#include "core/printing/driver_output.h"
+
+#include "core/model/number_text.h"
+#include "platform/print_error.h"
+
+#include <QMarginsF>
+#include <QPageSize>
+#include <QPainter>
+#include <algorithm>
+#include <mutex>
+
+namespace orvanta {
+
+namespace {
+
+std::mutex factory_mutex;
+DriverPrinterFactory installed_factory;
+
+std::unique_ptr<DriverPrinter> make_driver_printer()
+{
+    DriverPrinterFactory factory;
+    {
+        std::lock_guard lock(factory_mutex);
+        factory = installed_factory;
+    }
+    if (!factory) throw PrintError(QStringLiteral("הדפסה דרך מנהל ההתקן אינה זמינה בתוכנה זו"));
+    return factory();
+}
+
+QString quoted(const QString& printer_name)
+{
+    return u'\'' + printer_name + u'\'';
+}
+
+QPageLayout label_page(double width_mm, double height_mm)
+{
+    const QPageSize size(QSizeF(width_mm, height_mm), QPageSize::Millimeter, QStringLiteral("Tarvel Label"));
+    return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+QString size_text(double width_mm, double height_mm)
+{
+    return QString::fromStdString(general_text(width_mm)) + u'×'
+        + QString::fromStdString(general_text(height_mm));
+}
+
+// One page for every copy; a page that cannot be started ends the job with an error.
+void paint_pages(DriverPrinter& printer, QPainter& painter, const QRectF& target,
+    const std::vector<PrintRow>& rows, const QString& printer_name)
+{
+    bool first = true;
+    for (const PrintRow& row : rows) {
+        for (int copy = 0; copy < std::max(1, row.copies); ++copy) {
+            if (!first && !printer.new_page())
+                throw PrintError(QStringLiteral("המדפסת ") + quoted(printer_name)
+                    + QStringLiteral(" לא פתחה עמוד חדש; ההדפסה בוטלה"));
+            first = false;
+            painter.drawImage(target, row.image);
+        }
+    }
+}
+
+} // namespace
+
+DriverPrinterFactory replace_driver_printer_factory(DriverPrinterFactory factory)
+{
+    std::lock_guard lock(factory_mutex);
+    std::swap(installed_factory, factory);
+    return factory;
+}
+
+void print_driver(const QString& printer_name, const Template& t, const std::vector<PrintRow>& rows)
+{
+    std::unique_ptr<DriverPrinter> printer = make_driver_printer();
+    if (!printer->select(printer_name)) throw PrintError(printer_not_found_message(printer_name));
+
+    const double width_mm = t.liner_width();
+    const double height_mm = t.height;
+    if (!printer->set_page_layout(label_page(width_mm, height_mm)))
+        throw PrintError(QStringLiteral("המדפסת ") + quoted(printer_name)
+            + QStringLiteral(" לא קיבלה את גודל הדף ") + size_text(width_mm, height_mm)
+            + QStringLiteral(" מ\"מ"));
+    printer->set_document_name(QStringLiteral("Orvanta"));
+
+    const int resolution = printer->resolution();
+    const QRectF target(0, 0, width_mm / 25.4 * resolution, height_mm / 25.4 * resolution);
+
+    QPainter painter;
+    if (!painter.begin(printer->paint_device()))
+        throw PrintError(QStringLiteral("לא ניתן להתחיל הדפסה במדפסת ") + quoted(printer_name));
+    try {
+        paint_pages(*printer, painter, target, rows, printer_name);
+    } catch (...) {
+        printer->abort();
+        painter.end();
+        throw;
+    }
+    if (!painter.end())
+        throw PrintError(
+            QStringLiteral("המדפסת ") + quoted(printer_name) + QStringLiteral(" לא השלימה את ההדפסה"));
+}
+
+} // namespace orvanta

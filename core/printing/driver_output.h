@@ -1,0 +1,43 @@
+#pragma once
+// Printing rows through the printer's own driver, one page for every printed copy of every row.
+// The system printer itself comes through DriverPrinter: its implementation needs Qt Print
+// Support, which brings widgets with it, so it lives with the screens and is put in place at
+// start-up; core only paints through it.
+#include "core/printing/label_rows.h"
+
+#include <QPageLayout>
+#include <QPaintDevice>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace orvanta {
+
+class DriverPrinter {
+public:
+    virtual ~DriverPrinter() = default;
+    // Chooses the installed printer with this name, in full-page mode at its high resolution.
+    // False when no installed printer has that name.
+    virtual bool select(const QString& printer_name) = 0;
+    // False when the printer refuses the layout.
+    virtual bool set_page_layout(const QPageLayout& layout) = 0;
+    virtual void set_document_name(const QString& name) = 0;
+    virtual int resolution() const = 0; // dots per inch
+    // A painter that begins on it starts the job; ending the painter finishes it.
+    virtual QPaintDevice* paint_device() = 0;
+    virtual bool new_page() = 0;
+    // Withdraws a job that failed midway.
+    virtual void abort() = 0;
+};
+
+using DriverPrinterFactory = std::function<std::unique_ptr<DriverPrinter>()>;
+
+// Puts the factory of the driver path in place and returns the one it replaces (empty at first).
+DriverPrinterFactory replace_driver_printer_factory(DriverPrinterFactory factory);
+
+// Paints every copy of every row on its own page of liner width by label height, stretched to
+// the printer's resolution. Throws PrintError when the printer is unknown, refuses the page size,
+// or cannot start the job or a page; a job that fails midway is withdrawn.
+void print_driver(const QString& printer_name, const Template& t, const std::vector<PrintRow>& rows);
+
+} // namespace orvanta

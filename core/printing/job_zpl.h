@@ -1,0 +1,18 @@
+#pragma once
+// ZPL command streams for Zebra label printers: one label format per row, sent unchanged.
+#include "core/printing/label_rows.h"
+
+#include <QByteArray>
+
+namespace orvanta {
+
+// Makes the printer calibrate its media sensor.
+inline constexpr char ZPL_SENSOR_CALIBRATION[] = "~JC";
+
+// The media tracking command for t.media; empty for "printer" and unknown values.
+QByteArray zpl_media(const Template& t);
+
+// ^XA … ^XZ for every row, the one-bit row as ASCII hex (a 1 bit prints) and the copies in ^PQ.
+QByteArray build_zpl(const Template& t, const std::vector<PrintRow>& rows);
+
+} // namespace orvanta

@@ -1,0 +1,161 @@
+#include "core/render/render_text.h"
+
+#include "core/render/render.h"
+#include "core/model/unicode_text.h"
+
+#include <QPainter>
+#include <QTextOption>
+#include <algorithm>
+
+namespace orvanta {
+
+namespace {
+
+enum class FitMode { Shrink, Wrap, Clip };
+
+FitMode fit_mode(const QString& fit)
+{
+    if (fit == QLatin1String("wrap")) return FitMode::Wrap;
+    if (fit == QLatin1String("clip")) return FitMode::Clip;
+    return FitMode::Shrink;
+}
+
+Qt::Alignment horizontal_alignment(const QString& align)
+{
+    if (align == QLatin1String("left")) return Qt::AlignLeft;
+    if (align == QLatin1String("center")) return Qt::AlignHCenter;
+    return Qt::AlignRight;
+}
+
+// Half a dot of slack: a text measured a hair wider than its box still counts as fitting.
+constexpr double FIT_SLACK_DOTS = 0.5;
+
+bool lines_fit(const QStringList& lines, const QFontMetricsF& fm, double width, double height)
+{
+    if (lines.size() * fm.height() > height + FIT_SLACK_DOTS) return false;
+    for (const QString& line : lines)
+        if (fm.horizontalAdvance(line) > width + FIT_SLACK_DOTS) return false;
+    return true;
+}
+
+// The black box covers the whole element box, before any text is looked at.
+void draw_inverted_box(QPainter& p, const QRectF& r, double radius_dots)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, radius_dots > 0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(BLACK);
+    if (radius_dots > 0)
+        p.drawRoundedRect(r, radius_dots, radius_dots);
+    else
+        p.fillRect(r, BLACK);
+    p.restore();
+}
+
+QString too_long_message(const QString& text)
+{
+    return QStringLiteral("הטקסט \"") + first_code_points(text, 24)
+        + QStringLiteral("\" לא נכנס גם בגודל המינימום");
+}
+
+QTextOption line_option(const Element& el, const QString& text)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(has_hebrew(text) ? Qt::RightToLeft : Qt::LeftToRight);
+    // Absolute: "left" and "right" are the physical edges whatever the text direction.
+    option.setAlignment(horizontal_alignment(el.align) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    return option;
+}
+
+void draw_lines(
+    QPainter& p, const QRectF& box, const QStringList& lines, double line_height, const QTextOption& option)
+{
+    const double top = box.top() + (box.height() - lines.size() * line_height) / 2;
+    p.save();
+    p.setClipRect(box.adjusted(-1, -1, 1, 1));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        p.drawText(QRectF(box.left(), top + i * line_height, box.width(), line_height), lines[i], option);
+    p.restore();
+}
+
+} // namespace
+
+QFont text_font(const Element& el, double px)
+{
+    QFont font(el.font.isEmpty() ? DEFAULT_FONT : el.font);
+    font.setPixelSize(std::max(1, rounded_dots(px)));
+    font.setBold(el.bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+QStringList wrap_lines(const QString& text, const QFontMetricsF& fm, double width)
+{
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+            const QString candidate = trim_unicode(line + QLatin1Char(' ') + word);
+            if (line.isEmpty() || fm.horizontalAdvance(candidate) <= width) {
+                line = candidate;
+            } else {
+                lines << line;
+                line = word;
+            }
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+double shrink_step(double px, double min_px)
+{
+    return std::max(min_px, px - std::max(1.0, px * 0.04));
+}
+
+TextFit fit_text(const Element& el, const QString& text, double width_dots, double height_dots, double k)
+{
+    const FitMode mode = fit_mode(el.fit);
+    const double min_px = std::min(el.min_size.value(), el.size.value()) * PT_TO_MM * k;
+    TextFit fit;
+    fit.px = el.size * PT_TO_MM * k;
+    int measured_pixels = 0;
+    for (;;) {
+        fit.font = text_font(el, fit.px);
+        // Rounding can give two steps the same font; measuring it again would give the same verdict.
+        if (fit.font.pixelSize() != measured_pixels) {
+            measured_pixels = fit.font.pixelSize();
+            const QFontMetricsF fm(fit.font);
+            fit.lines
+                = mode == FitMode::Wrap ? wrap_lines(text, fm, width_dots) : text.split(QLatin1Char('\n'));
+            fit.fits = lines_fit(fit.lines, fm, width_dots, height_dots);
+        }
+        // "not above" rather than "at or below": a size that is not a number still ends the loop.
+        if (fit.fits || mode == FitMode::Clip || !(fit.px > min_px)) return fit;
+        fit.px = shrink_step(fit.px, min_px);
+    }
+}
+
+void draw_text(QPainter& p, const Element& el, const QRectF& r, double k, const QString& text, Context* ctx)
+{
+    QRectF box = r;
+    if (el.invert) {
+        draw_inverted_box(p, r, el.radius * k);
+        const double pad = std::min(1.0 * k, r.width() * 0.08);
+        box = r.adjusted(pad, 0, -pad, 0);
+    }
+    if (text.isEmpty()) return;
+    TextFit fit = fit_text(el, text, box.width(), box.height(), k);
+    const QFontMetricsF fm(fit.font);
+    const bool clip = fit_mode(el.fit) == FitMode::Clip;
+    if (!fit.fits && !clip) warn(ctx, &el, too_long_message(text));
+    if (clip)
+        for (QString& line : fit.lines)
+            line = fm.elidedText(line, Qt::ElideRight, box.width());
+    p.setFont(fit.font);
+    p.setPen(el.invert ? QColor(Qt::white) : BLACK);
+    draw_lines(p, box, fit.lines, fm.height(), line_option(el, text));
+}
+
+} // namespace orvanta

@@ -1,0 +1,186 @@
+#include "core/datasource/data_error.h"
+#include "core/datasource/reader_xlsx.h"
+#include "tests/core/datasource/workbook_fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace orvanta;
+using namespace orvanta::workbook_fixture;
+
+namespace {
+
+bool row_is_empty(const TableRow& row)
+{
+    for (const auto& value : row)
+        if (!value.is_none() && !(value.is_text() && value.text().isEmpty())) return false;
+    return true;
+}
+
+// The table as the user sees it, without the empty rows at its end.
+Table without_trailing_empty_rows(Table table)
+{
+    while (!table.empty() && row_is_empty(table.back())) table.pop_back();
+    return table;
+}
+
+} // namespace
+
+// Office-suite workbook: texts trimmed, whole floats as integers, barcodes as integers, dates,
+// cached formula results of every type, an error cell, a row the file leaves out.
+TEST(ReaderXlsx, ReadsValuesAsTheOfficeSuiteStoredThem)
+{
+    const Table expected = {
+        { "שם", "מחיר", "ברקוד", "תאריך", "מועד", "נוסחה", none },
+        { "חלב טרי", 12, std::int64_t(7290000000017), at(2024, 3, 1), at(2024, 3, 1, 12, 30, 45), 24, none },
+        { "חלב Tnuva 3%", 12.5, -7, at(2023, 12, 31), at(1900, 3, 1), "חלב Tnuva 3%!", none },
+        { none, none, none, none, none, none, none },
+        { "", 1e15, 0.1, none, none, true, CellError { "#DIV/0!" } },
+    };
+    expect_rows(read_xlsx(fixture("mixed.xlsx"), "", 0), expected, "mixed.xlsx");
+}
+
+TEST(ReaderXlsx, ChoosesTheSheetByExactName)
+{
+    const Table data_first_row = { { "שם", "מחיר", "ברקוד", "תאריך", "מועד", "נוסחה", none } };
+    const Table prices = {
+        { none, none }, { none, none }, { "קוד", "פריט" }, { 1, "לחם" }, { 2, "גבינה" }
+    };
+    struct Case {
+        const char* sheet;
+        Table expected; // first row only for the first sheet
+    } cases[] = {
+        /*0*/ { "", data_first_row },
+        /*1*/ { "מחירון", prices },
+        /*2*/ { "Notes", { { "notes" } } },
+        /*3*/ { "notes", data_first_row }, // letter case counts: not a name of the workbook
+        /*4*/ { "missing", data_first_row },
+    };
+    for (const auto& c : cases) {
+        Table table = read_xlsx(fixture("mixed.xlsx"), QString::fromUtf8(c.sheet), 0);
+        if (c.expected.size() == 1 && table.size() > 1) table.resize(1);
+        expect_rows(table, c.expected, c.sheet);
+    }
+    EXPECT_EQ(list_xlsx_sheets(fixture("mixed.xlsx")), QStringList({ "Data", "מחירון", "Notes" }));
+}
+
+TEST(ReaderXlsx, StopsAtMaxRows)
+{
+    struct Case {
+        long max_rows;
+        std::size_t rows;
+    } cases[] = {
+        /*0*/ { 2, 2 }, // only the two empty rows above the data
+        /*1*/ { 4, 4 },
+        /*2*/ { 0, 5 },
+        /*3*/ { 99, 5 },
+    };
+    for (const auto& c : cases) {
+        const Table table = read_xlsx(fixture("mixed.xlsx"), "מחירון", c.max_rows);
+        EXPECT_EQ(table.size(), c.rows) << c.max_rows;
+    }
+    EXPECT_TRUE(without_trailing_empty_rows(read_xlsx(fixture("mixed.xlsx"), "מחירון", 2)).empty());
+}
+
+TEST(ReaderXlsx, DateSystems)
+{
+    const Table expected = { { at(1904, 1, 1, 12), at(2024, 3, 1), 5 } };
+    expect_rows(read_xlsx(fixture("date1904.xlsx"), "", 0), expected, "date1904.xlsx");
+    const Table iso = { { at(2024, 3, 1, 12, 30, 45), at(2023, 12, 31), QTime(8, 15) } };
+    expect_rows(read_xlsx(fixture("iso_dates.xlsx"), "", 0), iso, "iso_dates.xlsx");
+}
+
+// 500 empty rows end a sheet, whether the file stores them (formatted rows) or leaves them out.
+TEST(ReaderXlsx, RunOfEmptyRowsEndsTheSheet)
+{
+    struct Case {
+        const char* file;
+        const char* sheet;
+        std::size_t rows;       // without the empty rows at the end
+        const char* last_text;  // first value of the last row, when a text
+    } cases[] = {
+        /*0*/ { "empty_run.xlsx", "499", 510, "row 510" },
+        /*1*/ { "empty_run.xlsx", "500", 10, nullptr },
+        /*2*/ { "inline_strings.xlsx", "", 510, "row 510" },
+        /*3*/ { "styled_rows.xlsx", "", 510, "row 510" },
+        /*4*/ { "damaged/endless_rows.xlsx", "", 5, nullptr },
+    };
+    for (const auto& c : cases) {
+        const Table raw = read_xlsx(fixture(c.file), QString::fromUtf8(c.sheet), 0);
+        EXPECT_LE(raw.size(), c.rows + 500) << c.file << " " << c.sheet;
+        const Table table = without_trailing_empty_rows(raw);
+        ASSERT_EQ(table.size(), c.rows) << c.file << " " << c.sheet;
+        if (c.last_text) {
+            EXPECT_TRUE(table.back()[0] == Value(c.last_text)) << c.file;
+        }
+    }
+}
+
+TEST(ReaderXlsx, InlineStringsAndEscapes)
+{
+    const Table table = read_xlsx(fixture("inline_strings.xlsx"), "", 3);
+    const Table expected = { { "שלום", "_x0041_BC", std::int64_t(7290000000017), false }, { 2, none, none, none },
+        { 3, none, none, none } };
+    expect_rows(table, expected, "inline_strings.xlsx");
+}
+
+TEST(ReaderXlsx, ReadsAtMostThreeHundredColumns)
+{
+    const Table table = read_xlsx(fixture("wide.xlsx"), "", 0);
+    ASSERT_EQ(table.size(), 2u);
+    ASSERT_EQ(table[0].size(), 300u);
+    EXPECT_TRUE(table[0][299] == Value("col 300"));
+    EXPECT_TRUE(table[1][299] == Value(300));
+}
+
+TEST(ReaderXlsx, DamagedFilesFailWithTheReadersDescription)
+{
+    struct Case {
+        const char* file;
+        const char* description_part;
+    } cases[] = {
+        /*0*/ { "damaged/csv_text.xlsx", "Not a zip archive" },
+        /*1*/ { "damaged/truncated.xlsx", "zip" },
+        /*2*/ { "damaged/no_shared_strings.xlsx", "missing part xl/sharedStrings.xml" },
+        /*3*/ { "damaged/index_past_end.xlsx", "shared string 99999" },
+        /*4*/ { "damaged/malformed.xlsx", "mismatched tag" },
+        /*5*/ { "damaged/doctype.xlsx", "document type" },
+        /*6*/ { "damaged/huge_cell.xlsx", "MiB" },
+        /*7*/ { "missing.xlsx", "No such file" },
+    };
+    const auto read = [](const QString& path) { read_xlsx(path, "", 0); };
+    for (const auto& c : cases) expect_reader_error(read, c.file, c.description_part);
+    EXPECT_THROW(list_xlsx_sheets(fixture("damaged/csv_text.xlsx")), ReaderError);
+    EXPECT_THROW(list_xlsx_sheets(fixture("missing.xlsx")), ReaderError);
+}
+
+TEST(ReaderXlsx, RefusedAccessIsToldApart)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    QTemporaryDir folder;
+    const QString path = folder.filePath("locked.xlsx");
+    ASSERT_TRUE(QFile::copy(fixture("mixed.xlsx"), path));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+    EXPECT_THROW(read_xlsx(path, "", 0), FileAccessDenied);
+    EXPECT_THROW(list_xlsx_sheets(path), FileAccessDenied);
+}
+
+// A sheet of several megabytes is parsed in pieces on several threads; every row must come back
+// once, in order, with the rows the file leaves out in place.
+TEST(ReaderXlsx, LargeSheetKeepsEveryRowInOrder)
+{
+    const Table table = read_xlsx(fixture("many_rows.xlsx"), "", 0);
+    ASSERT_EQ(table.size(), 30000u);
+    for (int i = 1; i <= 30000; ++i) {
+        const TableRow& row = table[std::size_t(i - 1)];
+        ASSERT_EQ(row.size(), 4u) << i;
+        if (i >= 15001 && i <= 15100) {
+            EXPECT_TRUE(row[0].is_none() && row[3].is_none()) << i;
+            continue;
+        }
+        const TableRow expected = { QString("item %1").arg(i), i, i + 0.25, QString("group %1").arg(i % 7) };
+        ASSERT_TRUE(row == expected) << "row " << i << ": " << describe(row[0]) << ", " << describe(row[1]);
+    }
+    EXPECT_EQ(read_xlsx(fixture("many_rows.xlsx"), "", 20000).size(), 20000u);
+}

@@ -1,0 +1,202 @@
+#include "ui/widgets/widgets.h"
+
+#include "core/model/number_text.h"
+#include "ui/theme/icons.h"
+
+#include <QButtonGroup>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace orvanta {
+
+QFrame* vsep()
+{
+    auto* frame = new QFrame;
+    frame->setObjectName("Sep");
+    return frame;
+}
+
+QLabel* title(const QString& text, const QString& obj)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(obj);
+    return label;
+}
+
+QLabel* muted(const QString& text, const QString& obj)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(obj);
+    label->setWordWrap(true);
+    return label;
+}
+
+QToolButton* tool(const QString& icon_name, const QString& tip, std::function<void()> cb, const QString& text,
+    bool checkable, const QString& color)
+{
+    auto* button = new QToolButton;
+    button->setObjectName("Tool");
+    button->setIcon(theme::icon(icon_name, color));
+    button->setToolTip(tip);
+    if (!text.isEmpty()) {
+        button->setText(text);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
+    button->setCheckable(checkable);
+    button->setCursor(Qt::PointingHandCursor);
+    if (cb) QObject::connect(button, &QToolButton::clicked, button, std::move(cb));
+    return button;
+}
+
+QDoubleSpinBox* mm_spin(double lo, double hi, double step, int dec, const QString& suffix)
+{
+    auto* spin = new QDoubleSpinBox;
+    spin->setRange(lo, hi);
+    spin->setSingleStep(step);
+    spin->setDecimals(dec);
+    spin->setSuffix(suffix);
+    spin->setKeyboardTracking(false);
+    spin->setAlignment(Qt::AlignLeft);
+    spin->setLayoutDirection(Qt::LeftToRight);
+    return spin;
+}
+
+QSpinBox* int_spin(int lo, int hi, const QString& suffix)
+{
+    auto* spin = new QSpinBox;
+    spin->setRange(lo, hi);
+    spin->setSuffix(suffix);
+    spin->setKeyboardTracking(false);
+    spin->setLayoutDirection(Qt::LeftToRight);
+    return spin;
+}
+
+Segmented::Segmented(const std::vector<std::pair<QString, QString>>& options)
+    : group(new QButtonGroup(this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    group->setExclusive(true);
+    const size_t n = options.size();
+    for (size_t i = 0; i < n; ++i) {
+        const auto& [key, label] = options[i];
+        auto* segment = new QToolButton;
+        segment->setText(label);
+        segment->setCheckable(true);
+        segment->setCursor(Qt::PointingHandCursor);
+        segment->setObjectName(i == 0 ? "SegFirst" : i == n - 1 ? "SegLast" : "Seg");
+        group->addButton(segment);
+        buttons.emplace_back(key, segment);
+        row->addWidget(segment);
+        connect(segment, &QToolButton::clicked, this, [this, key = key] { emit changed(key); });
+    }
+    row->addStretch(1);
+}
+
+QToolButton* Segmented::button(const QString& key) const
+{
+    for (const auto& [k, segment] : buttons)
+        if (k == key) return segment;
+    return nullptr;
+}
+
+void Segmented::set(const QString& key)
+{
+    if (QToolButton* segment = button(key)) segment->setChecked(true);
+}
+
+std::optional<QString> Segmented::value() const
+{
+    for (const auto& [key, segment] : buttons)
+        if (segment->isChecked()) return key;
+    return std::nullopt;
+}
+
+Collapsible::Collapsible(const QString& text, QWidget* content, bool open)
+    : btn(new QToolButton)
+    , content(content)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    btn->setText(text);
+    btn->setCheckable(true);
+    btn->setChecked(open);
+    btn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btn->setArrowType(open ? Qt::DownArrow : Qt::LeftArrow);
+    btn->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; font-weight: 600; font-size: 8.5pt; padding: 4px 0; }")
+            .arg(QString::fromLatin1(theme::MUTED)));
+    column->addWidget(btn);
+    column->addWidget(content);
+    content->setVisible(open);
+    connect(btn, &QToolButton::toggled, this, &Collapsible::toggle);
+}
+
+void Collapsible::toggle(bool on)
+{
+    content->setVisible(on);
+    btn->setArrowType(on ? Qt::DownArrow : Qt::LeftArrow);
+}
+
+SizeCard::SizeCard(double w, double h, const QString& note)
+    : w(w)
+    , h(h)
+    , note(note)
+{
+    setCheckable(true);
+    setFixedSize(104, 92);
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 10px; }"
+                                 "QToolButton:hover { border-color: %3; }"
+                                 "QToolButton:checked { border: 2px solid %4; background: %5; }")
+                      .arg(theme::PANEL, theme::LINE, theme::ACCENT_LINE, theme::ACCENT, theme::ACCENT_SOFT));
+}
+
+QRectF size_card_label_rect(double w_mm, double h_mm, double card_width)
+{
+    const double scale = std::min(70.0 / w_mm, 38.0 / h_mm);
+    const double label_w = w_mm * scale;
+    const double label_h = h_mm * scale;
+    return QRectF((card_width - label_w) / 2, 10 + (38 - label_h) / 2, label_w, label_h);
+}
+
+QString size_text(double w_mm, double h_mm)
+{
+    return QString::fromStdString(general_text(w_mm)) + QChar(0x00D7)
+        + QString::fromStdString(general_text(h_mm));
+}
+
+void SizeCard::paintEvent(QPaintEvent* e)
+{
+    QToolButton::paintEvent(e);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    p.setPen(QPen(QColor(isChecked() ? theme::ACCENT : "#AEB5C2"), 1.2));
+    p.setBrush(QColor("white"));
+    p.drawRoundedRect(size_card_label_rect(w, h, width()), 2, 2);
+
+    QFont font = p.font();
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(theme::INK));
+    p.drawText(QRectF(0, 52, width(), 18), Qt::AlignHCenter, size_text(w, h));
+
+    if (!note.isEmpty()) {
+        font.setBold(false);
+        font.setPointSizeF(7.5);
+        p.setFont(font);
+        p.setPen(QColor(theme::MUTED));
+        p.drawText(QRectF(0, 69, width(), 16), Qt::AlignHCenter, note);
+    }
+}
+
+} // namespace orvanta
