@@ -1,14 +1,14 @@
 // Token resolution per label, and reading a 50 MB CSV table in UTF-8 and in Windows-1255.
 // Peak memory ("peak_MB") is the process's high-water mark: meaningful when one reading
 // benchmark runs alone, e.g. --benchmark_filter=BM_ReadCsvUtf8.
-#include "core/datasource.h"
-#include "core/model.h"
-#include "core/tokens.h"
+#include "core/datasource/datasource.h"
+#include "core/model/model.h"
+#include "core/tokens/tokens.h"
+#include "platform/process_memory.h"
 
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -67,9 +67,7 @@ void read_table_bench(benchmark::State& state, bool windows_1255)
     for (auto _ : state)
         benchmark::DoNotOptimize(orvanta::read_table(path));
     state.SetBytesProcessed(state.iterations() * bytes);
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_MB"] = double(orvanta::peak_resident_bytes()) / (1024.0 * 1024.0);
 }
 
 void BM_ReadCsvUtf8(benchmark::State& state)

@@ -1,11 +1,11 @@
 // Prints through a real CUPS scheduler: a private cupsd listening on a Unix socket in a temporary
 // folder, a raw queue whose device is a loopback listener of this test, and the bytes that reach
 // the listener compared with the job the builders make of the same rows.
-#include "core/calibration.h"
-#include "core/job_tspl.h"
-#include "core/job_zpl.h"
-#include "core/printing.h"
-#include "core/stats.h"
+#include "core/printing/calibration.h"
+#include "core/printing/job_tspl.h"
+#include "core/printing/job_zpl.h"
+#include "core/printing/printing.h"
+#include "core/printing/stats.h"
 #include "tests/support/temp_environment.h"
 
 #include <QCoreApplication>
@@ -23,7 +23,7 @@
 #include <memory>
 
 #ifdef ORVANTA_WITH_UI
-#include "ui/driver_printer.h"
+#include "ui/printing/driver_printer.h"
 
 #include <QPrinterInfo>
 #include <QRegularExpression>

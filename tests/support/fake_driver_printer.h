@@ -1,7 +1,7 @@
 #pragma once
 // A driver printer for tests: pages are images at the printer's resolution, and every call the
 // driver path makes is recorded. Each step can be told to fail.
-#include "core/driver_output.h"
+#include "core/printing/driver_output.h"
 
 #include <QImage>
 #include <QStringList>
