@@ -2,10 +2,12 @@
 
 #include "core/barcode/barcode.h"
 #include "core/datasource/datasource.h"
-#include "core/model/library.h"
-#include "core/printing/mono.h"
 #include "core/datasource/reader_xls.h"
 #include "core/datasource/reader_xlsx.h"
+#include "core/designer/records.h"
+#include "core/designer/window_text.h"
+#include "core/model/library.h"
+#include "core/printing/mono.h"
 #include "platform/data_folders.h"
 #include "platform/fonts.h"
 
@@ -54,6 +56,11 @@ const std::vector<SelftestEntry>& selftest_entries()
             [] {
                 table_kind(QStringLiteral("x.xlsx"));
                 display(Value(1.5));
+            } },
+        { QStringLiteral("core/designer"),
+            [] {
+                guess_name_column({ QStringLiteral("שם מוצר") }, {});
+                grouped_count(1234);
             } },
         { QStringLiteral("platform/fonts"), check_font_stand_ins },
         { QStringLiteral("xlsx reader (libzip, expat)"), check_xlsx_reader },

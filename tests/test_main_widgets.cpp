@@ -1,5 +1,7 @@
 // Screen tests run headless with a full QApplication.
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "platform/fonts.h"
@@ -10,6 +12,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Text is measured with the same stand-ins for the Windows families as in the program.
     orvanta::install_font_substitutions();
+    // Windows built here read and write their settings store in a folder of this run only.
+    QTemporaryDir settings_dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_dir.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

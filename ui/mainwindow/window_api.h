@@ -70,4 +70,4 @@ public:
     virtual QStringList recent() const = 0;
 };
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -1,0 +1,58 @@
+#include "core/designer/window_text.h"
+
+namespace orvanta {
+
+QString grouped_count(long long n)
+{
+    const bool negative = n < 0;
+    QString digits = QString::number(negative ? -n : n);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+QString project_window_title(const QString& project_name, bool dirty, const QString& app_name)
+{
+    return project_name + (dirty ? DIRTY_MARK : QString()) + QStringLiteral(" — ") + app_name;
+}
+
+QString project_button_text(const QString& project_name, bool dirty)
+{
+    return QStringLiteral("‹ ") + project_name + (dirty ? DIRTY_MARK : QString());
+}
+
+QString welcome_window_title(const QString& app_name, const QString& app_sub)
+{
+    return app_name + QStringLiteral(" · ") + app_sub;
+}
+
+QString discard_question_text(const QString& project_name)
+{
+    return QStringLiteral("לשמור את השינויים בפרויקט \"") + project_name + QStringLiteral("\"?");
+}
+
+QString open_failed_text(const QString& error_message)
+{
+    return QStringLiteral("לא ניתן לפתוח את הפרויקט:\n") + error_message;
+}
+
+QString load_note(const std::optional<QString>& data_error, long long n_records)
+{
+    if (data_error && !data_error->isEmpty()) return QStringLiteral("⚠ ") + *data_error;
+    return QStringLiteral("נטענו ") + grouped_count(n_records) + QStringLiteral(" שורות");
+}
+
+QString search_not_found_note(const QString& stripped_text)
+{
+    return QLatin1Char('"') + stripped_text + QStringLiteral("\" לא נמצא בנתונים");
+}
+
+QString preview_description(const QString& size_label, int n_templates)
+{
+    // Blank, mem, straight double quote, mem, blank, middle dot, blank.
+    static const QString separator = QStringLiteral(" \u05DE\"\u05DE \u00B7 ");
+    return size_label + separator + QString::number(n_templates) + QLatin1Char(' ')
+        + (n_templates == 1 ? QStringLiteral("תבנית") : QStringLiteral("תבניות"));
+}
+
+} // namespace orvanta

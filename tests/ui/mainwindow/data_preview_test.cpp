@@ -1,0 +1,162 @@
+#include "tests/ui/mainwindow/window_fixture.h"
+
+#include "core/datasource/datasource.h"
+
+#include <QStatusBar>
+#include <QTextStream>
+
+namespace orvanta::testing {
+namespace {
+
+class DataPreview : public WindowTest {
+protected:
+    // A CSV beside the project with `n` rows of name, price and code.
+    void write_table(const QString& path, int n)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QTextStream out(&file);
+        out << "שם מוצר,מחיר,קוד\n";
+        for (int i = 1; i <= n; ++i)
+            out << "מוצר " << i << "," << i << ".5," << (1000 + i) << "\n";
+    }
+
+    // A saved project in its own folder, bound to "table.csv" beside it by a relative path.
+    QString bound_project(int n_rows)
+    {
+        const QString folder = home.file("shop");
+        QDir().mkpath(folder);
+        write_table(QDir(folder).filePath("table.csv"), n_rows);
+        Project p;
+        p.name = QStringLiteral("חנות");
+        p.fields = { { "שם", "שם מוצר", "דוגמה" }, { "מחיר", "מחיר", "9.90" }, { "ידני", "", "קבוע" } };
+        p.datasource = DataSource { "table.csv" };
+        p.templates.push_back(std::make_shared<Template>());
+        const QString path = QDir(folder).filePath("חנות.tvlx");
+        p.save(path);
+        return path;
+    }
+};
+
+TEST_F(DataPreview, RelativeDataPathIsReadBesideTheProject)
+{
+    // Started from another folder, so a read against the working folder would fail.
+    win->open_project(bound_project(3));
+    EXPECT_FALSE(win->data_error);
+    EXPECT_EQ(win->headers(), (QStringList { "שם מוצר", "מחיר", "קוד" }));
+    ASSERT_EQ(win->records.size(), 3u);
+    EXPECT_EQ(win->records[1].keys(), (QStringList { "שם", "מחיר", "ידני", ROW_KEY }));
+    EXPECT_EQ(win->records[1].get("שם"), Value("מוצר 2"));
+    EXPECT_EQ(win->records[1].get("ידני"), Value("קבוע"));
+    EXPECT_EQ(win->records[1].get(ROW_KEY), Value(3));
+    EXPECT_EQ(win->project()->datasource->path, "table.csv");
+    EXPECT_EQ(win->preview_mode, "data");
+    EXPECT_EQ(win->record_description(), QStringLiteral("נתונים: שורה 2 באקסל · מוצר 1"));
+    EXPECT_EQ(win->current_record().get("שם"), Value("מוצר 1"));
+    EXPECT_EQ(win->make_ctx().counter, 1);
+    win->current_template()->counter_start = 100;
+    EXPECT_EQ(win->make_ctx().counter, 100);
+}
+
+TEST_F(DataPreview, DeletedFileFallsBackToSamples)
+{
+    win->open_project(bound_project(3));
+    QFile::remove(home.file("shop/table.csv"));
+    win->load_data(true);
+    EXPECT_TRUE(win->headers().isEmpty());
+    EXPECT_TRUE(win->records.empty());
+    ASSERT_TRUE(win->data_error);
+    EXPECT_EQ(win->preview_mode, "sample");
+    EXPECT_EQ(win->statusBar()->currentMessage(), QStringLiteral("⚠ ") + *win->data_error);
+    EXPECT_EQ(win->current_record().get("שם"), Value("דוגמה"));
+    EXPECT_EQ(win->record_description(), QStringLiteral("נתונים: ערכי הדוגמה של השדות"));
+}
+
+TEST_F(DataPreview, RowIndexIsClampedByEachLoad)
+{
+    win->open_project(bound_project(10));
+    struct Case {
+        int index_before;
+        int rows;
+        int index_after;
+    };
+    const Case cases[] = {
+        /* 0 */ { 7, 5, 4 },
+        /* 1 */ { 3, 20, 3 },
+        /* 2 */ { 3, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        win->row_index = c.index_before;
+        write_table(home.file("shop/table.csv"), c.rows);
+        win->load_data();
+        EXPECT_EQ(win->row_index, c.index_after) << c.index_before << " " << c.rows;
+    }
+}
+
+TEST_F(DataPreview, LoadNoteCountsRowsWithCommas)
+{
+    win->open_project(bound_project(1234));
+    win->load_data(true);
+    EXPECT_EQ(win->statusBar()->currentMessage(), QStringLiteral("נטענו 1,234 שורות"));
+    win->statusBar()->clearMessage();
+    win->load_data(false);
+    EXPECT_TRUE(win->statusBar()->currentMessage().isEmpty());
+}
+
+TEST_F(DataPreview, PreviewRowIsKeptInRange)
+{
+    win->open_project(bound_project(10));
+    const std::pair<int, int> cases[] = { { -3, 0 }, { 1000, 9 }, { 4, 4 } };
+    for (const auto& [asked, shown] : cases) {
+        win->_preview_row(asked);
+        EXPECT_EQ(win->row_index, shown);
+    }
+}
+
+TEST_F(DataPreview, SearchMovesToTheNextMatchOrSaysNotFound)
+{
+    win->open_project(bound_project(12));
+    win->_preview_row(0);
+    win->_search("  מוצר 1");
+    EXPECT_EQ(win->row_index, 9); // "מוצר 10" after the shown "מוצר 1"
+    win->_search("מוצר 1");
+    EXPECT_EQ(win->row_index, 10);
+    win->_search("   ");
+    EXPECT_EQ(win->row_index, 10);
+    EXPECT_TRUE(win->statusBar()->currentMessage().isEmpty());
+    win->_search("חלב");
+    EXPECT_EQ(win->row_index, 10);
+    EXPECT_EQ(win->statusBar()->currentMessage(), QStringLiteral("\"חלב\" לא נמצא בנתונים"));
+}
+
+TEST_F(DataPreview, UnmappedFieldsWarnOnlyWithATable)
+{
+    win->open_project(bound_project(2));
+    win->project()->get_field("מחיר")->column = "Price";
+    auto el = std::make_shared<Element>(Element { .type = "text", .source = "field", .field = "מחיר" });
+    win->current_template()->elements.push_back(el);
+    ASSERT_EQ(win->unmapped_warnings(*win->current_template()).size(), 1u);
+    EXPECT_EQ(win->unmapped_warnings(*win->current_template())[0].element_id, el->id);
+    win->project()->datasource.reset();
+    win->load_data();
+    EXPECT_TRUE(win->unmapped_warnings(*win->current_template()).empty());
+}
+
+TEST_F(DataPreview, PreviewTogglesAskForARefresh)
+{
+    win->open_project(bound_project(2));
+    settle();
+    win->_tokens(true);
+    EXPECT_TRUE(win->show_tokens);
+    EXPECT_TRUE(win->make_ctx().show_tokens);
+    EXPECT_TRUE(win->_refresh_timer->pending());
+    settle();
+    win->_thermal(true);
+    EXPECT_TRUE(win->thermal);
+    EXPECT_TRUE(win->_refresh_timer->pending());
+    win->_preview_mode("sample");
+    EXPECT_EQ(win->current_record().get("שם"), Value("דוגמה"));
+}
+
+} // namespace
+} // namespace orvanta::testing

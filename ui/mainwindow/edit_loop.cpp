@@ -1,0 +1,65 @@
+#include "ui/mainwindow/mainwindow.h"
+
+#include "ui/mainwindow/snap_cmd.h"
+
+#include <QTimer>
+#include <QUndoStack>
+
+namespace orvanta {
+
+void MainWindow::commit(const std::optional<QString>& key)
+{
+    if (!template_) return;
+    nlohmann::ordered_json after = template_->to_dict();
+    const auto baseline = _snaps.find(template_->id);
+    if (baseline == _snaps.end()) {
+        // A step needs the state before the change; without one the current form becomes the
+        // baseline, the change still counts as unsaved and is drawn, but it cannot be undone.
+        _snaps[template_->id] = std::move(after);
+        mark_dirty();
+        schedule_refresh();
+        return;
+    }
+    if (baseline->second == after) return;
+    nlohmann::ordered_json before = std::exchange(baseline->second, after);
+    undo->push(new SnapCmd(this, template_->id, std::move(before), std::move(after), key, snap_generation));
+    mark_dirty();
+    schedule_refresh();
+}
+
+void MainWindow::restore_state(const QString& tid, const nlohmann::ordered_json& state)
+{
+    if (!project_) return;
+    const TemplatePtr t = project_->template_by_id(tid);
+    if (!t) return;
+    const QStringList keep = canvas_selected_ids();
+    t->load_state(state);
+    _snaps[tid] = state;
+    if (t == template_) {
+        canvas_rebuild(keep);
+    } else {
+        template_ = nullptr;
+        switch_template(tid);
+    }
+    templates_reload();
+    props_show_selection();
+    mark_dirty();
+    schedule_refresh();
+}
+
+void MainWindow::elements_edited(const std::vector<ElementPtr>& els, const std::optional<QString>& key)
+{
+    // An edit without a key may change which fields are used, which the fields panel shows; it is
+    // refilled after the caller's own signal has finished.
+    if (!key) {
+        QTimer::singleShot(0, this, [this] {
+            if (project_) fields_reload();
+        });
+    }
+    for (const ElementPtr& el : els)
+        canvas_sync(el);
+    canvas_update_rulers();
+    commit(key);
+}
+
+} // namespace orvanta
