@@ -5,25 +5,37 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPoint>
+#include <algorithm>
 
 namespace orvanta::prompts {
 
 namespace {
 
-template <class Handler> Handler& slot()
+// One handler slot per kind of box; `Tag` tells apart kinds that share a handler type.
+template <class Handler, class Tag> Handler& slot()
 {
     static Handler handler;
     return handler;
 }
 
-// Warnings and information boxes share a handler type, so each gets its own tag.
 struct WarningTag { };
 struct InformationTag { };
+struct QuestionTag { };
+struct ChoiceTag { };
+struct OpenFileTag { };
+struct SaveFileTag { };
+struct DirectoryTag { };
+struct MenuTag { };
+struct DialogTag { };
 
-template <class Tag> WarningHandler& message_handler()
+// The installed handler is copied before the call, so a handler that replaces itself while it runs
+// stays alive until it returns.
+template <class Handler, class Tag, class Fallback, class... Args>
+auto answer(Fallback&& fallback, Args&&... args)
 {
-    static WarningHandler handler;
-    return handler;
+    const Handler handler = slot<Handler, Tag>();
+    if (handler) return handler(std::forward<Args>(args)...);
+    return fallback(std::forward<Args>(args)...);
 }
 
 void show_message_box(QMessageBox::Icon icon, const Warning& message)
@@ -31,6 +43,14 @@ void show_message_box(QMessageBox::Icon icon, const Warning& message)
     QMessageBox box(icon, message.title, message.text, QMessageBox::Ok, message.parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+bool show_question_box(const Question& question)
+{
+    QMessageBox box(QMessageBox::Question, question.title, question.text, QMessageBox::Yes | QMessageBox::No,
+        question.parent);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
 }
 
 QMessageBox::StandardButton standard_button(Answer answer)
@@ -50,119 +70,120 @@ QMessageBox::StandardButton standard_button(Answer answer)
     return QMessageBox::NoButton;
 }
 
-Answer show_question_box(const Question& question)
+Answer show_choice_box(const Choice& choice)
 {
     QMessageBox::StandardButtons buttons;
-    for (Answer answer : question.buttons)
-        buttons |= standard_button(answer);
-    QMessageBox box(QMessageBox::Question, question.title, question.text, buttons, question.parent);
+    for (Answer a : choice.buttons)
+        buttons |= standard_button(a);
+    QMessageBox box(QMessageBox::Question, choice.title, choice.text, buttons, choice.parent);
     box.setTextFormat(Qt::PlainText);
     const int clicked = box.exec();
-    for (Answer answer : question.buttons)
-        if (clicked == standard_button(answer)) return answer;
-    const bool has_cancel = std::find(question.buttons.begin(), question.buttons.end(), Answer::Cancel)
-        != question.buttons.end();
+    for (Answer a : choice.buttons)
+        if (clicked == standard_button(a)) return a;
+    const bool has_cancel
+        = std::find(choice.buttons.begin(), choice.buttons.end(), Answer::Cancel) != choice.buttons.end();
     return has_cancel ? Answer::Cancel : Answer::No;
-}
-
-// Copied before the call, so a handler that replaces itself while it runs stays alive until it returns.
-template <class Handler, class... Args>
-auto call_or(const Handler& installed, auto&& fallback, Args&&... args)
-{
-    const Handler handler = installed;
-    if (handler) return handler(std::forward<Args>(args)...);
-    return fallback(std::forward<Args>(args)...);
 }
 
 } // namespace
 
 void warning(QWidget* parent, const QString& title, const QString& text)
 {
-    const Warning request { parent, title, text };
-    const WarningHandler handler = message_handler<WarningTag>();
-    if (handler)
-        handler(request);
-    else
-        show_message_box(QMessageBox::Warning, request);
+    answer<WarningHandler, WarningTag>(
+        [](const Warning& w) { show_message_box(QMessageBox::Warning, w); }, Warning { parent, title, text });
 }
 
 WarningHandler set_warning_handler(WarningHandler handler)
 {
-    return std::exchange(message_handler<WarningTag>(), std::move(handler));
+    return std::exchange(slot<WarningHandler, WarningTag>(), std::move(handler));
 }
 
 void information(QWidget* parent, const QString& title, const QString& text)
 {
-    const Warning request { parent, title, text };
-    const WarningHandler handler = message_handler<InformationTag>();
-    if (handler)
-        handler(request);
-    else
-        show_message_box(QMessageBox::Information, request);
+    answer<WarningHandler, InformationTag>(
+        [](const Warning& w) { show_message_box(QMessageBox::Information, w); },
+        Warning { parent, title, text });
 }
 
 WarningHandler set_information_handler(WarningHandler handler)
 {
-    return std::exchange(message_handler<InformationTag>(), std::move(handler));
+    return std::exchange(slot<WarningHandler, InformationTag>(), std::move(handler));
 }
 
-Answer ask(QWidget* parent, const QString& title, const QString& text, const std::vector<Answer>& buttons)
+bool question(QWidget* parent, const QString& title, const QString& text)
 {
-    return call_or(slot<QuestionHandler>(), show_question_box, Question { parent, title, text, buttons });
+    return answer<QuestionHandler, QuestionTag>(show_question_box, Question { parent, title, text });
 }
 
 QuestionHandler set_question_handler(QuestionHandler handler)
 {
-    return std::exchange(slot<QuestionHandler>(), std::move(handler));
+    return std::exchange(slot<QuestionHandler, QuestionTag>(), std::move(handler));
 }
 
-QString open_file_name(QWidget* parent, const QString& caption, const QString& start, const QString& filter)
+Answer ask(QWidget* parent, const QString& title, const QString& text, const std::vector<Answer>& buttons)
 {
-    return call_or(
-        slot<FileHandler>(),
-        [](const FileRequest& r) {
-            return QFileDialog::getOpenFileName(r.parent, r.caption, r.start, r.filter);
-        },
-        FileRequest { parent, caption, start, filter, false });
+    return answer<ChoiceHandler, ChoiceTag>(show_choice_box, Choice { parent, title, text, buttons });
 }
 
-QString save_file_name(QWidget* parent, const QString& caption, const QString& start, const QString& filter)
+ChoiceHandler set_choice_handler(ChoiceHandler handler)
 {
-    return call_or(
-        slot<FileHandler>(),
-        [](const FileRequest& r) {
-            return QFileDialog::getSaveFileName(r.parent, r.caption, r.start, r.filter);
-        },
-        FileRequest { parent, caption, start, filter, true });
+    return std::exchange(slot<ChoiceHandler, ChoiceTag>(), std::move(handler));
 }
 
-FileHandler set_file_handler(FileHandler handler)
+QString open_file_name(QWidget* parent, const QString& title, const QString& dir, const QString& filter)
 {
-    return std::exchange(slot<FileHandler>(), std::move(handler));
+    return answer<FileHandler, OpenFileTag>(
+        [](const FileRequest& r) { return QFileDialog::getOpenFileName(r.parent, r.title, r.dir, r.filter); },
+        FileRequest { parent, title, dir, filter });
+}
+
+FileHandler set_open_file_handler(FileHandler handler)
+{
+    return std::exchange(slot<FileHandler, OpenFileTag>(), std::move(handler));
+}
+
+QString save_file_name(QWidget* parent, const QString& title, const QString& dir, const QString& filter)
+{
+    return answer<FileHandler, SaveFileTag>(
+        [](const FileRequest& r) { return QFileDialog::getSaveFileName(r.parent, r.title, r.dir, r.filter); },
+        FileRequest { parent, title, dir, filter });
+}
+
+FileHandler set_save_file_handler(FileHandler handler)
+{
+    return std::exchange(slot<FileHandler, SaveFileTag>(), std::move(handler));
+}
+
+QString existing_directory(QWidget* parent, const QString& title, const QString& dir)
+{
+    return answer<FileHandler, DirectoryTag>(
+        [](const FileRequest& r) { return QFileDialog::getExistingDirectory(r.parent, r.title, r.dir); },
+        FileRequest { parent, title, dir, QString() });
+}
+
+FileHandler set_directory_handler(FileHandler handler)
+{
+    return std::exchange(slot<FileHandler, DirectoryTag>(), std::move(handler));
 }
 
 QAction* exec_menu(QMenu& menu, const QPoint& pos)
 {
-    const MenuHandler handler = slot<MenuHandler>();
-    if (handler) return handler(menu, pos);
-    return menu.exec(pos);
+    return answer<MenuHandler, MenuTag>([](QMenu& m, const QPoint& p) { return m.exec(p); }, menu, pos);
 }
 
 MenuHandler set_menu_handler(MenuHandler handler)
 {
-    return std::exchange(slot<MenuHandler>(), std::move(handler));
+    return std::exchange(slot<MenuHandler, MenuTag>(), std::move(handler));
 }
 
 int exec_dialog(QDialog& dialog)
 {
-    const DialogHandler handler = slot<DialogHandler>();
-    if (handler) return handler(dialog);
-    return dialog.exec();
+    return answer<DialogHandler, DialogTag>([](QDialog& d) { return d.exec(); }, dialog);
 }
 
 DialogHandler set_dialog_handler(DialogHandler handler)
 {
-    return std::exchange(slot<DialogHandler>(), std::move(handler));
+    return std::exchange(slot<DialogHandler, DialogTag>(), std::move(handler));
 }
 
 } // namespace orvanta::prompts

@@ -28,50 +28,58 @@ void warning(QWidget* parent, const QString& title, const QString& text);
 // Replaces the box with `handler` (an empty handler brings the box back); returns the one before.
 WarningHandler set_warning_handler(WarningHandler handler);
 
-// An information box with the single OK button, plain text. Answered by the same kind of handler
-// as warnings, kept apart so a test can tell the two boxes.
+// An information box with the single OK button, plain text; its own handler, so a test can tell it
+// from a warning.
 void information(QWidget* parent, const QString& title, const QString& text);
 WarningHandler set_information_handler(WarningHandler handler);
 
-// The standard buttons of a question box; the toolkit gives them their own texts.
-enum class Answer { Save, Discard, Cancel, Yes, No };
-
+// A Yes/No question box (plain text); true only for Yes.
 struct Question {
+    QWidget* parent;
+    QString title;
+    QString text;
+};
+using QuestionHandler = std::function<bool(const Question&)>;
+bool question(QWidget* parent, const QString& title, const QString& text);
+QuestionHandler set_question_handler(QuestionHandler handler);
+
+// A question box with a choice of standard buttons, which carry the toolkit's own texts.
+enum class Answer { Save, Discard, Cancel, Yes, No };
+struct Choice {
     QWidget* parent;
     QString title;
     QString text;
     std::vector<Answer> buttons; // in the order they are offered
 };
-using QuestionHandler = std::function<Answer(const Question&)>;
-
-// A modal question box, plain text, with the given buttons and no default of our own. Closing
-// the box or pressing Escape answers Cancel when it is offered, else No.
+using ChoiceHandler = std::function<Answer(const Choice&)>;
+// No default button of our own. Closing the box or Escape answers Cancel when it is offered, else No.
 Answer ask(QWidget* parent, const QString& title, const QString& text, const std::vector<Answer>& buttons);
-QuestionHandler set_question_handler(QuestionHandler handler);
+ChoiceHandler set_choice_handler(ChoiceHandler handler);
 
-// One file dialog: open or save, with its caption, start (a folder or a file) and filter.
+// The file dialogs: the chosen path, or the empty text when the user cancels. `filter` is unused
+// by the folder dialog. `dir` may name a file, whose folder the dialog opens with its name filled in.
 struct FileRequest {
     QWidget* parent;
-    QString caption;
-    QString start;
+    QString title;
+    QString dir;
     QString filter;
-    bool save;
 };
 using FileHandler = std::function<QString(const FileRequest&)>;
+QString open_file_name(QWidget* parent, const QString& title, const QString& dir, const QString& filter);
+FileHandler set_open_file_handler(FileHandler handler);
+QString save_file_name(QWidget* parent, const QString& title, const QString& dir, const QString& filter);
+FileHandler set_save_file_handler(FileHandler handler);
+QString existing_directory(QWidget* parent, const QString& title, const QString& dir);
+FileHandler set_directory_handler(FileHandler handler);
 
-// The chosen path, or the empty text when the dialog was cancelled.
-QString open_file_name(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
-QString save_file_name(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
-FileHandler set_file_handler(FileHandler handler);
-
-// A pop-up menu at a screen position; the triggered action or nullptr. A handler answers with
-// one of the menu's own actions.
+// A pop-up menu at a screen position; the triggered action or nullptr. A handler answers with one
+// of the menu's own actions.
 using MenuHandler = std::function<QAction*(QMenu& menu, const QPoint& pos)>;
 QAction* exec_menu(QMenu& menu, const QPoint& pos);
 MenuHandler set_menu_handler(MenuHandler handler);
 
-// Runs a modal dialog and returns its result (QDialog::Accepted or Rejected). A handler may fill
-// the dialog's inputs and returns the result in place of the user.
+// Runs a modal dialog and returns its result (QDialog::Accepted or Rejected). A handler may fill the
+// dialog's inputs and returns the result in place of the user.
 using DialogHandler = std::function<int(QDialog& dialog)>;
 int exec_dialog(QDialog& dialog);
 DialogHandler set_dialog_handler(DialogHandler handler);
@@ -94,7 +102,10 @@ private:
 using ScopedWarnings = Scoped<WarningHandler, &set_warning_handler>;
 using ScopedInformation = Scoped<WarningHandler, &set_information_handler>;
 using ScopedQuestions = Scoped<QuestionHandler, &set_question_handler>;
-using ScopedFiles = Scoped<FileHandler, &set_file_handler>;
+using ScopedChoices = Scoped<ChoiceHandler, &set_choice_handler>;
+using ScopedOpenFiles = Scoped<FileHandler, &set_open_file_handler>;
+using ScopedSaveFiles = Scoped<FileHandler, &set_save_file_handler>;
+using ScopedDirectories = Scoped<FileHandler, &set_directory_handler>;
 using ScopedMenus = Scoped<MenuHandler, &set_menu_handler>;
 using ScopedDialogs = Scoped<DialogHandler, &set_dialog_handler>;
 

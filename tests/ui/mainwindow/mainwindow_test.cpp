@@ -92,7 +92,7 @@ TEST_F(MainWindowShell, KeysReachTheirCommandsOnce)
     press(win.get(), Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(file_requests.size(), 1u);
     EXPECT_FALSE(file_requests[0].save);
-    EXPECT_EQ(file_requests[0].caption, "פתח פרויקט");
+    EXPECT_EQ(file_requests[0].title, "פתח פרויקט");
     EXPECT_EQ(file_requests[0].filter, "פרויקט אורבנטה (*.tvlx)");
 
     win->open_project(path);
@@ -102,7 +102,7 @@ TEST_F(MainWindowShell, KeysReachTheirCommandsOnce)
     press(win.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(file_requests.size(), 2u);
     EXPECT_TRUE(file_requests[1].save);
-    EXPECT_EQ(file_requests[1].caption, "שמור בשם");
+    EXPECT_EQ(file_requests[1].title, "שמור בשם");
 
     // Three undo steps, then the undo and both redo keys move one step each.
     for (int dpi : { 300, 600, 203 }) {

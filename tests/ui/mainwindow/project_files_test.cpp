@@ -241,7 +241,7 @@ TEST_F(ProjectFiles, SaveAsAddsTheExtension)
         EXPECT_EQ(win->project()->path, c.written);
     }
     // Each dialog starts at the file the project was last saved to.
-    EXPECT_EQ(file_requests.back().start, home.file("עם.tvlx"));
+    EXPECT_EQ(file_requests.back().dir, home.file("עם.tvlx"));
     // Cancelled: nothing changes.
     file_answers = { QString() };
     EXPECT_FALSE(win->save_as());

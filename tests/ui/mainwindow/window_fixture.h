@@ -24,20 +24,15 @@ protected:
             [this](const prompts::Warning& w) { warnings.push_back(w.title + QLatin1Char('|') + w.text); })
         , information_(
               [this](const prompts::Warning& w) { infos.push_back(w.title + QLatin1Char('|') + w.text); })
-        , questions_([this](const prompts::Question& q) {
+        , choices_([this](const prompts::Choice& q) {
             questions.push_back(q.title + QLatin1Char('|') + q.text);
             if (answers.empty()) return prompts::Answer::Cancel;
             const prompts::Answer a = answers.front();
             answers.pop_front();
             return a;
         })
-        , files_([this](const prompts::FileRequest& r) {
-            file_requests.push_back(r);
-            if (file_answers.empty()) return QString();
-            const QString a = file_answers.front();
-            file_answers.pop_front();
-            return a;
-        })
+        , open_files_([this](const prompts::FileRequest& r) { return answer_file(r, false); })
+        , save_files_([this](const prompts::FileRequest& r) { return answer_file(r, true); })
     {
         QSettings(QStringLiteral("Tarvel Nimbrel"), QStringLiteral("Mirelune")).clear();
         win = std::make_unique<MainWindow>();
@@ -64,6 +59,23 @@ protected:
         return path;
     }
 
+    // One file dialog as the test saw it.
+    struct FileAsked {
+        QString title;
+        QString dir;
+        QString filter;
+        bool save;
+    };
+
+    QString answer_file(const prompts::FileRequest& r, bool save)
+    {
+        file_requests.push_back({ r.title, r.dir, r.filter, save });
+        if (file_answers.empty()) return QString();
+        const QString a = file_answers.front();
+        file_answers.pop_front();
+        return a;
+    }
+
     // Lets the pending refresh run now, as its timer would.
     void settle() { win->_refresh_timer->fire_now(); }
 
@@ -72,7 +84,7 @@ protected:
     QStringList infos;
     QStringList questions;
     std::deque<prompts::Answer> answers;
-    std::vector<prompts::FileRequest> file_requests;
+    std::vector<FileAsked> file_requests;
     std::deque<QString> file_answers;
     int renders = 0;
     std::unique_ptr<MainWindow> win;
@@ -80,8 +92,9 @@ protected:
 private:
     prompts::ScopedWarnings warnings_;
     prompts::ScopedInformation information_;
-    prompts::ScopedQuestions questions_;
-    prompts::ScopedFiles files_;
+    prompts::ScopedChoices choices_;
+    prompts::ScopedOpenFiles open_files_;
+    prompts::ScopedSaveFiles save_files_;
 };
 
 } // namespace orvanta::testing
