@@ -60,7 +60,7 @@ const std::vector<SelftestEntry>& selftest_entries()
         { QStringLiteral("core/designer"),
             [] {
                 guess_name_column({ QStringLiteral("שם מוצר") }, {});
-                grouped_count(1234);
+                load_note(std::nullopt, 1234);
             } },
         { QStringLiteral("platform/fonts"), check_font_stand_ins },
         { QStringLiteral("xlsx reader (libzip, expat)"), check_xlsx_reader },

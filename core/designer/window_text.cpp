@@ -1,15 +1,8 @@
 #include "core/designer/window_text.h"
 
-namespace orvanta {
+#include "core/model/number_text.h"
 
-QString grouped_count(long long n)
-{
-    const bool negative = n < 0;
-    QString digits = QString::number(negative ? -n : n);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char(','));
-    return negative ? QLatin1Char('-') + digits : digits;
-}
+namespace orvanta {
 
 QString project_window_title(const QString& project_name, bool dirty, const QString& app_name)
 {
@@ -39,7 +32,8 @@ QString open_failed_text(const QString& error_message)
 QString load_note(const std::optional<QString>& data_error, long long n_records)
 {
     if (data_error && !data_error->isEmpty()) return QStringLiteral("⚠ ") + *data_error;
-    return QStringLiteral("נטענו ") + grouped_count(n_records) + QStringLiteral(" שורות");
+    return QStringLiteral("נטענו ") + QString::fromStdString(grouped_count(n_records))
+        + QStringLiteral(" שורות");
 }
 
 QString search_not_found_note(const QString& stripped_text)

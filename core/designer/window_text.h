@@ -9,9 +9,6 @@ namespace orvanta {
 // Appended to the project's name while it has unsaved changes: a blank and a bullet.
 inline const QString DIRTY_MARK = QStringLiteral(" •");
 
-// A count with "," between groups of three digits whatever the locale: 1,234.
-QString grouped_count(long long n);
-
 // "name •? — app" with the em dash between blanks.
 QString project_window_title(const QString& project_name, bool dirty, const QString& app_name);
 // "‹ name •?": the top bar's button back to the welcome page.

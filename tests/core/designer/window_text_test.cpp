@@ -5,24 +5,6 @@
 namespace orvanta {
 namespace {
 
-TEST(WindowText, CountsGroupThousandsWithCommas)
-{
-    struct Case {
-        long long n;
-        const char* text;
-    };
-    const Case cases[] = {
-        /* 0 */ { 0, "0" },
-        /* 1 */ { 999, "999" },
-        /* 2 */ { 1000, "1,000" },
-        /* 3 */ { 1234, "1,234" },
-        /* 4 */ { 123456, "123,456" },
-        /* 5 */ { 1000000, "1,000,000" },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(grouped_count(c.n), QString::fromUtf8(c.text)) << c.n;
-}
-
 TEST(WindowText, TitlesCarryTheDirtyMarkOnlyWhileDirty)
 {
     EXPECT_EQ(project_window_title("חנות", false, "אורבנטה"), QStringLiteral("חנות — אורבנטה"));
@@ -36,6 +18,7 @@ TEST(WindowText, NotesAndQuestions)
 {
     EXPECT_EQ(load_note(std::nullopt, 1234), QStringLiteral("נטענו 1,234 שורות"));
     EXPECT_EQ(load_note(std::nullopt, 0), QStringLiteral("נטענו 0 שורות"));
+    EXPECT_EQ(load_note(std::nullopt, 1000000), QStringLiteral("נטענו 1,000,000 שורות"));
     EXPECT_EQ(load_note(QStringLiteral("קובץ הנתונים לא נמצא"), 0), QStringLiteral("⚠ קובץ הנתונים לא נמצא"));
     // An empty error text is no error.
     EXPECT_EQ(load_note(QString(), 5), QStringLiteral("נטענו 5 שורות"));
