@@ -73,8 +73,8 @@ MainWindow::MainWindow()
     show_welcome();
 
     // Last, after the welcome page shows: the service's first hello must not wait on the window.
-    remote = station_factory()(this);
-    connect(remote, &StationService::changed, this, [this] { _remote_chip(); });
+    remote_ = station_factory()(this);
+    connect(remote_, &StationService::changed, this, [this] { _remote_chip(); });
 }
 
 MainWindow::~MainWindow() = default;

@@ -87,7 +87,8 @@ public:
     RefreshScheduler* _refresh_timer = nullptr;
     QStackedWidget* stack = nullptr;
     WelcomePage* welcome = nullptr;
-    StationService* remote = nullptr;
+    // The station as the chip sees it; the full service joins when the station is part of the program.
+    StationService* remote_ = nullptr;
     bool _sel_pending = false;
     LabelRenderer renderer;
 
@@ -139,6 +140,8 @@ public:
     Context make_ctx() const override;
     QString record_description() const override;
     QStringList recent() const override { return _recent(); }
+    // None until the station service is part of the program.
+    RemoteService* remote() override { return nullptr; }
 
     // ---- project files
     bool _confirm_discard();

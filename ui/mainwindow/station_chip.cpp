@@ -48,7 +48,7 @@ QString chip_style_sheet(const QString& background, const QString& foreground)
 
 void MainWindow::_remote_chip()
 {
-    const std::optional<ChipState> state = remote->chip_text();
+    const std::optional<ChipState> state = remote_->chip_text();
     remote_chip->setVisible(state.has_value());
     if (!state) return;
     const ChipColours& colours = colours_of(state->level);
@@ -62,7 +62,7 @@ void MainWindow::_remote_chip()
 void MainWindow::open_remote()
 {
     try {
-        std::unique_ptr<QDialog> dialog(remote->make_window(this));
+        std::unique_ptr<QDialog> dialog(remote_->make_window(this));
         if (!dialog) {
             prompts::information(this, QStringLiteral("שליחה מהטלפון"),
                 QStringLiteral("שליחת הדפסות מהטלפון עדיין אינה זמינה בגרסה זו."));
