@@ -1,5 +1,7 @@
 #include "ui/widgets/prompts.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QMessageBox>
 
 namespace orvanta::prompts {
@@ -19,6 +21,12 @@ void show_warning_box(const Warning& warning)
     box.exec();
 }
 
+MenuHandler& menu_handler()
+{
+    static MenuHandler handler;
+    return handler;
+}
+
 } // namespace
 
 void warning(QWidget* parent, const QString& title, const QString& text)
@@ -35,6 +43,20 @@ void warning(QWidget* parent, const QString& title, const QString& text)
 WarningHandler set_warning_handler(WarningHandler handler)
 {
     return std::exchange(warning_handler(), std::move(handler));
+}
+
+QAction* popup_menu(QMenu& menu, const QPoint& global_pos)
+{
+    const MenuHandler handler = menu_handler();
+    if (!handler) return menu.exec(global_pos);
+    QAction* chosen = handler(menu, global_pos);
+    if (chosen) chosen->trigger();
+    return chosen;
+}
+
+MenuHandler set_menu_handler(MenuHandler handler)
+{
+    return std::exchange(menu_handler(), std::move(handler));
 }
 
 } // namespace orvanta::prompts
