@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace orvanta {
@@ -32,10 +31,43 @@ const char* tone_colour(DataLineTone tone)
     return theme::MUTED;
 }
 
+// Room the link's style leaves around its text.
+constexpr int LINK_TEXT_MARGIN = 8;
+
 } // namespace
 
+void ElidedLink::set_line(const QString& text)
+{
+    line_ = text;
+    setToolTip(text);
+    show_line();
+}
+
+QSize ElidedLink::sizeHint() const
+{
+    return QSize(0, QPushButton::sizeHint().height());
+}
+
+QSize ElidedLink::minimumSizeHint() const
+{
+    return QSize(0, QPushButton::minimumSizeHint().height());
+}
+
+void ElidedLink::resizeEvent(QResizeEvent* e)
+{
+    QPushButton::resizeEvent(e);
+    show_line();
+}
+
+void ElidedLink::show_line()
+{
+    const int room = std::max(0, width() - LINK_TEXT_MARGIN);
+    // A "&" of a file name is shown as written, not taken as a keyboard shortcut.
+    setText(escape_ampersands(fontMetrics().elidedText(line_, Qt::ElideRight, room)));
+}
+
 FieldsPanel::FieldsPanel()
-    : source(new QPushButton)
+    : source(new ElidedLink)
     , list(new FieldList)
 {
     setObjectName("Panel");
@@ -78,7 +110,7 @@ void FieldsPanel::load(
 {
     list->clear();
     const DataFileLine line = data_file_line(project, n_rows, error);
-    source->setText(escape_ampersands(line.text));
+    source->set_line(line.text);
     source->setStyleSheet(
         QStringLiteral("text-align: right; color: ") + QString::fromLatin1(tone_colour(line.tone)) + u';');
     btn_reload->setEnabled(line.reload_enabled);

@@ -131,6 +131,30 @@ TEST_F(FieldsPanelTest, DataFileLineShowsItsFormInItsColour)
     EXPECT_EQ(spies.total(), int(std::size(cases)));
 }
 
+TEST_F(FieldsPanelTest, ALongDataFileLineKeepsItsStartWithinThePanel)
+{
+    const QString line = u8(
+        "⚠ מחירון סניף רמת גן מעודכן לחודש דצמבר 2026.xlsx · הקובץ פתוח בתוכנה אחרת ולא ניתן לקרוא אותו");
+    panel->load(shop_project(DataSource { u8("/data/מחירון סניף רמת גן מעודכן לחודש דצמבר 2026.xlsx") }), {},
+        0, u8("הקובץ פתוח בתוכנה אחרת ולא ניתן לקרוא אותו"));
+    QApplication::processEvents();
+    EXPECT_EQ(panel->source->line(), line);
+    EXPECT_EQ(panel->source->toolTip(), line);
+    const QString shown = panel->source->text();
+    EXPECT_TRUE(shown.startsWith(u8("⚠ מחירון"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(panel->source->fontMetrics().horizontalAdvance(shown), panel->source->width());
+    // The line stays inside the panel's margins.
+    const QRect source = testing::rect_in(panel->source, panel.get());
+    EXPECT_GE(source.left(), 10);
+    EXPECT_LE(source.right(), panel->width() - 1 - 10);
+
+    // Wide enough again, the whole line shows.
+    panel->resize(1200, 460);
+    QApplication::processEvents();
+    EXPECT_EQ(panel->source->text(), line);
+}
+
 TEST_F(FieldsPanelTest, RowsCarryWhatTheCardsShow)
 {
     Spies spies(*panel);

@@ -103,6 +103,12 @@ TEST(ContactSheet, SidePanels)
     root.show();
     QApplication::processEvents();
     EXPECT_TRUE(root.grab().save(sheet_dir() + "/panels.png"));
+    EXPECT_TRUE(templates->grab().save(sheet_dir() + "/templates_panel.png"));
+    EXPECT_TRUE(fields->grab().save(sheet_dir() + "/fields_panel.png"));
+    EXPECT_TRUE(bar->grab(QRect(bar->width() / 2, 0, bar->width() / 2, bar->height()))
+                    .save(sheet_dir() + "/preview_bar_right.png"));
+    EXPECT_TRUE(
+        bar->grab(QRect(0, 0, bar->width() / 2, bar->height())).save(sheet_dir() + "/preview_bar_left.png"));
 
     // The same with the file failing to load and no problems.
     fields->load(project, {}, 0, u8("הקובץ פתוח בתוכנה אחרת"));
