@@ -26,6 +26,30 @@ void warning(QWidget* parent, const QString& title, const QString& text);
 // Replaces the box with `handler` (an empty handler brings the box back); returns the one before.
 WarningHandler set_warning_handler(WarningHandler handler);
 
+// A Yes/No question box (plain text); true only for Yes.
+struct Question {
+    QWidget* parent;
+    QString title;
+    QString text;
+};
+using QuestionHandler = std::function<bool(const Question&)>;
+bool question(QWidget* parent, const QString& title, const QString& text);
+QuestionHandler set_question_handler(QuestionHandler handler);
+
+// The file dialogs: the chosen path, or the empty text when the user cancels. `filter` is unused
+// by the folder dialog.
+struct FileRequest {
+    QWidget* parent;
+    QString title;
+    QString dir;
+    QString filter;
+};
+using FileHandler = std::function<QString(const FileRequest&)>;
+QString open_file_name(QWidget* parent, const QString& title, const QString& dir, const QString& filter);
+FileHandler set_open_file_handler(FileHandler handler);
+QString existing_directory(QWidget* parent, const QString& title, const QString& dir);
+FileHandler set_directory_handler(FileHandler handler);
+
 // A pop-up menu run modally at a screen position. The chosen entry is triggered, so what is connected
 // to the entries runs whoever answered; returns that entry, or null when the menu was dismissed.
 using MenuHandler = std::function<QAction*(QMenu& menu, const QPoint& global_pos)>;
