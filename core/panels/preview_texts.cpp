@@ -26,23 +26,9 @@ int clamp_row_index(int index, size_t n_rows)
     return std::clamp<std::int64_t>(index, 0, std::int64_t(n_rows) - 1);
 }
 
-QString grouped_number(std::int64_t n)
-{
-    // Built from the digits so no locale's separator or digit shapes get in.
-    const std::uint64_t magnitude = n < 0 ? 0 - std::uint64_t(n) : std::uint64_t(n);
-    const QString digits = QString::number(magnitude);
-    QString out;
-    const qsizetype lead = digits.size() % 3;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (i - lead) % 3 == 0) out += u',';
-        out += digits[i];
-    }
-    return n < 0 ? QStringLiteral("-") + out : out;
-}
-
 QString row_count_note(size_t n_rows)
 {
-    return QStringLiteral("באקסל · ") + grouped_number(std::int64_t(n_rows))
+    return QStringLiteral("באקסל · ") + QString::fromStdString(grouped_count(std::int64_t(n_rows)))
         + QStringLiteral(" שורות נתונים");
 }
 

@@ -4,7 +4,6 @@
 #include "core/render/render_warning.h"
 
 #include <QString>
-#include <cstdint>
 #include <vector>
 
 namespace orvanta {
@@ -15,9 +14,6 @@ int row_index_for_number(const std::vector<int>& row_numbers, int number);
 
 // `index` brought into the rows: 0 to n - 1, and 0 when there are none.
 int clamp_row_index(int index, size_t n_rows);
-
-// Whole number with a comma between groups of three digits, whatever the locale: 1234567 -> 1,234,567.
-QString grouped_number(std::int64_t n);
 
 // "באקסל · 1,234 שורות נתונים"; the plural stands for 0 and 1 as well.
 QString row_count_note(size_t n_rows);

@@ -71,26 +71,10 @@ TEST(ClampRowIndex, KeepsTheIndexWithinTheRows)
 
 TEST(RowCountNote, GroupsThousandsWithCommas)
 {
-    struct Case {
-        std::int64_t n;
-        const char* grouped;
-    } cases[] = {
-        /* 0 */ { 0, "0" },
-        /* 1 */ { 1, "1" },
-        /* 2 */ { 999, "999" },
-        /* 3 */ { 1000, "1,000" },
-        /* 4 */ { 1234, "1,234" },
-        /* 5 */ { 12345, "12,345" },
-        /* 6 */ { 123456, "123,456" },
-        /* 7 */ { 1234567, "1,234,567" },
-        /* 8 */ { -1234, "-1,234" },
-        /* 9 */ { std::numeric_limits<std::int64_t>::min(), "-9,223,372,036,854,775,808" },
-    };
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(grouped_number(cases[i].n), u8(cases[i].grouped)) << "case " << i;
     EXPECT_EQ(row_count_note(0), u8("באקסל · 0 שורות נתונים"));
     EXPECT_EQ(row_count_note(1), u8("באקסל · 1 שורות נתונים"));
     EXPECT_EQ(row_count_note(20345), u8("באקסל · 20,345 שורות נתונים"));
+    EXPECT_EQ(row_count_note(1234567), u8("באקסל · 1,234,567 שורות נתונים"));
 }
 
 TEST(WarningsStatusText, CountsEveryPair)
