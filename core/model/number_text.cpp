@@ -6,6 +6,7 @@
 #include <cstring>
 #include <algorithm>
 #include <limits>
+#include <string>
 
 namespace orvanta {
 
@@ -95,6 +96,19 @@ std::string shortest_text(double v)
 std::string whole_text(double v)
 {
     return fixed_text(v, 0);
+}
+
+std::string grouped_count(std::int64_t count)
+{
+    // Through unsigned so that the most negative count has a magnitude too.
+    std::uint64_t magnitude = count < 0 ? 0 - std::uint64_t(count) : std::uint64_t(count);
+    std::string digits = std::to_string(magnitude);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return count < 0 ? "-" + out : out;
 }
 
 namespace {

@@ -27,6 +27,9 @@ std::string shortest_text(double v);
 // A whole double written in plain decimal digits however large (1e20 -> 1 and twenty zeros).
 std::string whole_text(double v);
 
+// A count with "," between groups of three digits, whatever the locale: 1234567 -> "1,234,567".
+std::string grouped_count(std::int64_t count);
+
 // Reads a whole decimal text as a double; false when it is not one.
 bool parse_double(const std::string& text, double& out);
 

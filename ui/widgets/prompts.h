@@ -23,4 +23,28 @@ void warning(QWidget* parent, const QString& title, const QString& text);
 // Replaces the box with `handler` (an empty handler brings the box back); returns the one before.
 WarningHandler set_warning_handler(WarningHandler handler);
 
+// A Yes/No question box (plain text); true only for Yes.
+struct Question {
+    QWidget* parent;
+    QString title;
+    QString text;
+};
+using QuestionHandler = std::function<bool(const Question&)>;
+bool question(QWidget* parent, const QString& title, const QString& text);
+QuestionHandler set_question_handler(QuestionHandler handler);
+
+// The file dialogs: the chosen path, or the empty text when the user cancels. `filter` is unused
+// by the folder dialog.
+struct FileRequest {
+    QWidget* parent;
+    QString title;
+    QString dir;
+    QString filter;
+};
+using FileHandler = std::function<QString(const FileRequest&)>;
+QString open_file_name(QWidget* parent, const QString& title, const QString& dir, const QString& filter);
+FileHandler set_open_file_handler(FileHandler handler);
+QString existing_directory(QWidget* parent, const QString& title, const QString& dir);
+FileHandler set_directory_handler(FileHandler handler);
+
 } // namespace orvanta::prompts

@@ -132,3 +132,20 @@ TEST(NumberText, ParseDoubleReadsDecimalTextsOnly)
     ASSERT_TRUE(parse_double("nan", value));
     EXPECT_TRUE(std::isnan(value));
 }
+
+TEST(NumberText, GroupedCount)
+{
+    struct Case {
+        std::int64_t count;
+        const char* expected;
+    } cases[] = {
+        /*0*/ { 0, "0" },
+        /*1*/ { 999, "999" },
+        /*2*/ { 1000, "1,000" },
+        /*3*/ { 12345, "12,345" },
+        /*4*/ { 1234567, "1,234,567" },
+        /*5*/ { -1234, "-1,234" },
+        /*6*/ { std::numeric_limits<std::int64_t>::min(), "-9,223,372,036,854,775,808" },
+    };
+    for (const auto& c : cases) EXPECT_EQ(grouped_count(c.count), c.expected) << c.count;
+}
