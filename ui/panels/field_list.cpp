@@ -1,6 +1,6 @@
 #include "ui/panels/field_list.h"
 
-#include "ui/canvas/field_drag.h"
+#include "ui/canvas/canvas.h"
 #include "ui/theme/theme.h"
 
 #include <QDrag>
@@ -46,7 +46,7 @@ void FieldList::startDrag(Qt::DropActions)
     if (!item) return;
     const QString name = item->data(FIELD_NAME_ROLE).toString();
     QPointer<QDrag> drag = new QDrag(this);
-    drag->setMimeData(field_mime_data(name).release());
+    drag->setMimeData(field_mime_data(name));
     FieldPill pill = field_pill(name);
     drag->setPixmap(pill.pixmap);
     drag->setHotSpot(pill.hot_spot);

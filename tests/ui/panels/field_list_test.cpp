@@ -1,7 +1,10 @@
 #include "ui/panels/field_list.h"
 
+#include "core/model/model.h"
 #include "tests/ui/panels/panel_test_support.h"
-#include "ui/canvas/field_drag.h"
+#include "ui/canvas/canvas.h"
+#include "ui/canvas/label_scene.h"
+#include "ui/canvas/label_view.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -10,6 +13,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -29,19 +33,7 @@ int pill_width(const QString& name)
     return QFontMetrics(font).horizontalAdvance(name) + 26;
 }
 
-TEST(FieldDrag, MimeDataCarriesTheNameAndItsToken)
-{
-    const char* names[] = { "מחיר", "", "שם \"מוצר\" 1", "Price & Co", "🍎 תפוח" };
-    for (const char* name : names) {
-        const std::unique_ptr<QMimeData> mime = field_mime_data(u8(name));
-        EXPECT_EQ(mime->formats(), (QStringList { u8(FIELD_MIME), u8("text/plain") })) << name;
-        EXPECT_EQ(mime->data(u8(FIELD_MIME)), QByteArray(name)) << name;
-        EXPECT_EQ(mime->text(), u8("{{") + u8(name) + u8("}}")) << name;
-    }
-    EXPECT_STREQ(FIELD_MIME, "application/x-tarvel-field");
-}
-
-TEST(FieldDrag, PillFitsTheNameOnTeal)
+TEST(FieldPill, FitsTheNameOnTeal)
 {
     const char* names[] = { "מחיר", "", "שם מוצר ארוך מאוד שאינו נחתך בשום אופן גם כשהוא רחב" };
     for (const char* name : names) {
@@ -70,10 +62,13 @@ class RecordingFieldList : public FieldList {
 public:
     int drags = 0;
     Qt::DropActions actions;
+    QStringList formats;
     QString payload;
     QString text;
     QSize pixmap_size;
     QPoint hot_spot;
+    // Where the drag goes while it runs, in place of the pointer.
+    std::function<void(QDrag&, Qt::DropActions)> deliver;
 
     void start_drag_now() { startDrag(Qt::CopyAction | Qt::MoveAction); }
 
@@ -82,10 +77,12 @@ protected:
     {
         ++drags;
         actions = offered;
-        payload = QString::fromUtf8(drag.mimeData()->data(QString::fromLatin1(FIELD_MIME)));
+        formats = drag.mimeData()->formats();
+        payload = QString::fromUtf8(drag.mimeData()->data(FIELD_MIME));
         text = drag.mimeData()->text();
         pixmap_size = drag.pixmap().size();
         hot_spot = drag.hotSpot();
+        if (deliver) deliver(drag, offered);
         return Qt::CopyAction;
     }
 };
@@ -133,6 +130,7 @@ TEST_F(FieldListTest, DraggingARowOffersItsFieldAsACopy)
     drag_row(1);
     ASSERT_EQ(list->drags, 1);
     EXPECT_EQ(list->actions, Qt::DropActions(Qt::CopyAction));
+    EXPECT_EQ(list->formats, (QStringList { FIELD_MIME, u8("text/plain") }));
     EXPECT_EQ(list->payload, u8("שם מוצר"));
     EXPECT_EQ(list->text, u8("{{שם מוצר}}"));
     const int w = pill_width(u8("שם מוצר"));
@@ -141,6 +139,32 @@ TEST_F(FieldListTest, DraggingARowOffersItsFieldAsACopy)
     // Nothing moved or went.
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->item(1)->data(FIELD_NAME_ROLE).toString(), u8("שם מוצר"));
+}
+
+TEST_F(FieldListTest, ADraggedFieldLandsOnTheCanvas)
+{
+    Project project;
+    LabelScene scene([] { return Context(); });
+    LabelView view(&scene);
+    scene.set_template(&project, std::make_shared<Template>());
+    view.resize(500, 300);
+    view.show();
+    QSignalSpy dropped(&scene, &LabelScene::field_dropped);
+    const QPoint at = view.viewport()->rect().center();
+    list->deliver = [&](QDrag& drag, Qt::DropActions offered) {
+        QDragEnterEvent enter(at, offered, drag.mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(view.viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, offered, drag.mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(view.viewport(), &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    };
+    drag_row(1);
+    ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(dropped.at(0).at(0).toString(), u8("שם מוצר"));
+    EXPECT_EQ(dropped.at(0).at(1).toPointF(), view.mapToScene(at));
+    EXPECT_EQ(list->count(), 3);
 }
 
 TEST_F(FieldListTest, NoCurrentRowStartsNoDrag)
@@ -157,7 +181,7 @@ TEST_F(FieldListTest, TheListTakesNoDropsAndOneRowAtATime)
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_TRUE(list->dragEnabled());
 
-    const std::unique_ptr<QMimeData> mime = field_mime_data(u8("מחיר"));
+    const std::unique_ptr<QMimeData> mime(field_mime_data(u8("מחיר")));
     const QPoint pos = list->visualItemRect(list->item(0)).center();
     QDragEnterEvent enter(pos, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
     QApplication::sendEvent(list->viewport(), &enter);
@@ -165,11 +189,11 @@ TEST_F(FieldListTest, TheListTakesNoDropsAndOneRowAtATime)
     EXPECT_EQ(list->count(), 3);
 }
 
-TEST(FieldDrag, APlainTextInputReceivesTheToken)
+TEST(FieldListDrag, APlainTextInputReceivesTheToken)
 {
     QLineEdit input;
     input.show();
-    const std::unique_ptr<QMimeData> mime = field_mime_data(u8("מחיר"));
+    const std::unique_ptr<QMimeData> mime(field_mime_data(u8("מחיר")));
     const QPoint pos = input.rect().center();
     QDragEnterEvent enter(pos, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
     QApplication::sendEvent(&input, &enter);
