@@ -1,5 +1,6 @@
 #include "ui/widgets/prompts.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMenu>
@@ -166,9 +167,13 @@ FileHandler set_directory_handler(FileHandler handler)
     return std::exchange(slot<FileHandler, DirectoryTag>(), std::move(handler));
 }
 
-QAction* exec_menu(QMenu& menu, const QPoint& pos)
+QAction* popup_menu(QMenu& menu, const QPoint& global_pos)
 {
-    return answer<MenuHandler, MenuTag>([](QMenu& m, const QPoint& p) { return m.exec(p); }, menu, pos);
+    const MenuHandler handler = slot<MenuHandler, MenuTag>();
+    if (!handler) return menu.exec(global_pos);
+    QAction* chosen = handler(menu, global_pos);
+    if (chosen) chosen->trigger();
+    return chosen;
 }
 
 MenuHandler set_menu_handler(MenuHandler handler)

@@ -72,10 +72,12 @@ FileHandler set_save_file_handler(FileHandler handler);
 QString existing_directory(QWidget* parent, const QString& title, const QString& dir);
 FileHandler set_directory_handler(FileHandler handler);
 
-// A pop-up menu at a screen position; the triggered action or nullptr. A handler answers with one
-// of the menu's own actions.
-using MenuHandler = std::function<QAction*(QMenu& menu, const QPoint& pos)>;
-QAction* exec_menu(QMenu& menu, const QPoint& pos);
+// A pop-up menu run modally at a screen position. The chosen entry is triggered, so what is connected
+// to the entries runs whoever answered; returns that entry, or null when the menu was dismissed.
+using MenuHandler = std::function<QAction*(QMenu& menu, const QPoint& global_pos)>;
+QAction* popup_menu(QMenu& menu, const QPoint& global_pos);
+
+// Replaces the menu's own loop with `handler` (an empty handler brings it back); returns the one before.
 MenuHandler set_menu_handler(MenuHandler handler);
 
 // Runs a modal dialog and returns its result (QDialog::Accepted or Rejected). A handler may fill the
