@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -44,15 +45,20 @@ void sync_folder(const QByteArray& folder)
 
 } // namespace
 
-void write_file_atomically(const QString& path, QByteArrayView bytes)
+void write_file_atomically(const QString& path, QByteArrayView bytes, FileAccess access)
 {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray temporary = target + ".tmp";
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const bool owner_only = access == FileAccess::OwnerOnly;
+    const int fd
+        = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, owner_only ? 0600 : 0666);
     if (fd < 0) fail(path, errno);
 
     int error_number = 0;
-    if (!write_all(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) error_number = errno;
+    // A temporary file left from before keeps its old mode through O_TRUNC.
+    if (owner_only && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) error_number = errno;
+    if (error_number == 0 && (!write_all(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0))
+        error_number = errno;
     if (::close(fd) != 0 && error_number == 0) error_number = errno;
     if (error_number == 0 && ::rename(temporary.constData(), target.constData()) != 0) error_number = errno;
     if (error_number != 0) {

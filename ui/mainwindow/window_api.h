@@ -20,6 +20,8 @@ class QWidget;
 
 namespace orvanta {
 
+class RemoteService;
+
 class WindowApi {
 public:
     virtual ~WindowApi() = default;
@@ -68,6 +70,9 @@ public:
     virtual QString record_description() const = 0;
     // Recent project paths, newest first, only those that exist.
     virtual QStringList recent() const = 0;
+    // The station service the window created once at its construction; it lives as long as the
+    // window.
+    virtual RemoteService* remote() = 0;
 };
 
 }  // namespace orvanta

@@ -1,0 +1,45 @@
+#pragma once
+// Keeps a secret (the station key) protected at rest. The file that mentions the secret holds only
+// a token: a reference into the desktop secret service where one runs, otherwise the secret sealed
+// with a key kept in a separate owner-only file. Tests put a fake in place.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace orvanta {
+
+class SecretStoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+    // A token (printable ASCII) from which unprotect() gives the secret back. Throws
+    // SecretStoreError when the secret cannot be kept.
+    virtual QByteArray protect(const QByteArray& secret) = 0;
+    // The secret of a token, or none when it cannot be had (damaged, another machine's key,
+    // the entry gone).
+    virtual std::optional<QByteArray> unprotect(const QByteArray& token) = 0;
+};
+
+using SecretStoreFactory = std::function<std::shared_ptr<SecretStore>()>;
+
+// Seals with AES-256-GCM under a random key in key_file, created owner-only on first use.
+std::shared_ptr<SecretStore> make_sealed_file_store(const QString& key_file);
+
+// The desktop secret service when the session has one, else the sealed file store with its key
+// in the application data folder. Tokens of either kind are read back by both.
+std::shared_ptr<SecretStore> make_default_secret_store();
+
+// The store the station configuration uses: the default unless a test put another in place.
+std::shared_ptr<SecretStore> secret_store();
+
+// Puts factory in place (an empty one restores the default) and returns the one it replaces.
+SecretStoreFactory replace_secret_store_factory(SecretStoreFactory factory);
+
+} // namespace orvanta
