@@ -69,6 +69,7 @@ public:
     }
     QString record_description() const override { return description; }
     QStringList recent() const override { return {}; }
+    RemoteService* remote() override { return nullptr; }
 
     Template& t() { return *project_.templates.front(); }
 
