@@ -7,9 +7,11 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>
+#include <QLineF>
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
+#include <QVector>
 #include <algorithm>
 
 namespace orvanta {
@@ -331,12 +333,19 @@ void LabelScene::drawBackground(QPainter* p, const QRectF& rect)
         draw_shadow(p);
     p->fillRect(QRectF(0, 0, W, H), Qt::white);
     if (show_grid) {
-        p->setPen(cosmetic_pen(GRID_COLOUR, 1));
         const double step = grid_step(px_per_mm);
+        QVector<QLineF> lines;
         for (double x : grid_lines(W, step))
-            p->drawLine(QPointF(x, 0), QPointF(x, H));
+            lines.append(QLineF(x, 0, x, H));
         for (double y : grid_lines(H, step))
-            p->drawLine(QPointF(0, y), QPointF(W, y));
+            lines.append(QLineF(0, y, W, y));
+        // One call for all lines, drawn on whole pixels: antialiased hairlines cost as much as the
+        // rest of the background together and look blurred.
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, false);
+        p->setPen(cosmetic_pen(GRID_COLOUR, 1));
+        p->drawLines(lines);
+        p->restore();
     }
     p->setBrush(Qt::NoBrush);
     p->setPen(cosmetic_pen(multi ? QColor(theme::ACCENT_LINE) : SINGLE_OUTLINE, 1.2));

@@ -32,6 +32,9 @@ Ruler::Ruler(LabelView* view_, bool horizontal)
 void Ruler::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    // Text alignment follows the application's direction unless the painter is told otherwise;
+    // the ruler's numbers keep their left-to-right places in the right-to-left interface.
+    p.setLayoutDirection(Qt::LeftToRight);
     const int W = width(), H = height();
     p.fillRect(rect(), QColor(theme::PANEL));
     auto* scene = view ? view->label_scene() : nullptr;
@@ -69,8 +72,8 @@ void Ruler::paintEvent(QPaintEvent*)
         } else {
             p.drawLine(QPointF(W - length, pos), QPointF(W, pos));
             if (major)
-                p.drawText(
-                    QRectF(0, pos + 1, W - 6, 11), Qt::AlignRight | Qt::AlignVCenter, QString::number(m));
+                p.drawText(QRectF(0, pos + 1, W - 6, 11),
+                    Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, QString::number(m));
         }
     }
     p.setPen(QColor(theme::LINE));

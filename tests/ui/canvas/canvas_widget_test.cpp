@@ -125,8 +125,11 @@ TEST(Ruler, PlainWhiteWithoutTemplate)
             ASSERT_EQ(image.pixel(x, y), QColor(theme::PANEL).rgb()) << x << "," << y;
 }
 
+// Numbers keep their places when the application runs right to left, as the program does.
 TEST(Ruler, BandsMarksAndBorder)
 {
+    const Qt::LayoutDirection before = QApplication::layoutDirection();
+    QApplication::setLayoutDirection(Qt::RightToLeft);
     auto el = element("a", 40, 10, 20, 5); // sticks out of the 57.5 mm label
     ShownCanvas c(label(57.5, 30, 2.5, { el }));
     c.canvas.view->set_zoom(8);
@@ -199,6 +202,7 @@ TEST(Ruler, BandsMarksAndBorder)
     EXPECT_GE(end_100, W - 9);
     EXPECT_LE(end_100, W - 7);
     EXPECT_EQ(end_100, end_50);
+    QApplication::setLayoutDirection(before);
 }
 
 } // namespace

@@ -269,6 +269,20 @@ TEST(ElementItem, ContextMenuOnPressEndsTheMoveAndFreesTheGrab)
     EXPECT_EQ(changed.count(), 0);
 }
 
+TEST(ElementItem, PressPassesThroughTheThermalOverlay)
+{
+    ViewFixture f(label(50, 30, 2.5, { element("a", 10, 10, 10, 6) }));
+    QImage raster(400, 240, QImage::Format_Grayscale8);
+    raster.fill(255);
+    f.scene.set_thermal(raster);
+    QSignalSpy changed(&f.scene, &LabelScene::changed);
+    QTest::mousePress(f.viewport(), Qt::LeftButton, {}, f.at(12, 12));
+    EXPECT_TRUE(f.item("a")->isSelected());
+    EXPECT_TRUE(f.scene.moving);
+    QTest::mouseRelease(f.viewport(), Qt::LeftButton, {}, f.at(12, 12));
+    EXPECT_EQ(changed.count(), 1); // the press selected it: no start entry
+}
+
 TEST(ElementItem, LostGrabEndsAResize)
 {
     ViewFixture f(label(50, 30, 2.5, { element("a", 10, 10, 10, 6) }));
