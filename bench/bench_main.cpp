@@ -1,14 +1,14 @@
-// Benchmarks that paint need a QGuiApplication; Google Benchmark's own main cannot make one.
-#include <QGuiApplication>
+// Benchmarks that paint need an application object (the canvas a full QApplication); Google
+// Benchmark's own main cannot make one.
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
