@@ -1,5 +1,5 @@
-// Benchmarks that paint need an application object (the canvas a full QApplication); Google
-// Benchmark's own main cannot make one.
+// Benchmarks that paint need an application object (the canvas and the side panels a full
+// QApplication); Google Benchmark's own main cannot make one.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 

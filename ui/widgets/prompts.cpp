@@ -1,6 +1,8 @@
 #include "ui/widgets/prompts.h"
 
+#include <QAction>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 
 namespace orvanta::prompts {
@@ -43,6 +45,12 @@ FileHandler& open_file_handler()
 FileHandler& directory_handler()
 {
     static FileHandler handler;
+    return handler;
+}
+
+MenuHandler& menu_handler()
+{
+    static MenuHandler handler;
     return handler;
 }
 
@@ -98,6 +106,20 @@ QString existing_directory(QWidget* parent, const QString& title, const QString&
 FileHandler set_directory_handler(FileHandler handler)
 {
     return std::exchange(directory_handler(), std::move(handler));
+}
+
+QAction* popup_menu(QMenu& menu, const QPoint& global_pos)
+{
+    const MenuHandler handler = menu_handler();
+    if (!handler) return menu.exec(global_pos);
+    QAction* chosen = handler(menu, global_pos);
+    if (chosen) chosen->trigger();
+    return chosen;
+}
+
+MenuHandler set_menu_handler(MenuHandler handler)
+{
+    return std::exchange(menu_handler(), std::move(handler));
 }
 
 } // namespace orvanta::prompts

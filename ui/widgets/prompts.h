@@ -4,6 +4,9 @@
 
 #include <functional>
 
+class QAction;
+class QMenu;
+class QPoint;
 class QWidget;
 
 namespace orvanta::prompts {
@@ -46,5 +49,13 @@ QString open_file_name(QWidget* parent, const QString& title, const QString& dir
 FileHandler set_open_file_handler(FileHandler handler);
 QString existing_directory(QWidget* parent, const QString& title, const QString& dir);
 FileHandler set_directory_handler(FileHandler handler);
+
+// A pop-up menu run modally at a screen position. The chosen entry is triggered, so what is connected
+// to the entries runs whoever answered; returns that entry, or null when the menu was dismissed.
+using MenuHandler = std::function<QAction*(QMenu& menu, const QPoint& global_pos)>;
+QAction* popup_menu(QMenu& menu, const QPoint& global_pos);
+
+// Replaces the menu's own loop with `handler` (an empty handler brings it back); returns the one before.
+MenuHandler set_menu_handler(MenuHandler handler);
 
 } // namespace orvanta::prompts
