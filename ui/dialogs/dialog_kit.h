@@ -1,0 +1,21 @@
+#pragma once
+// The building blocks every dialog shares: its push buttons and its framed label previews.
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+#include <functional>
+
+class QPushButton;
+
+namespace orvanta {
+
+// A push button with the pointing-hand cursor, the "Primary" look when primary, and clicked
+// connected to cb when one is given. Made without a parent: the layout it joins owns it.
+QPushButton* _btn(const QString& text, bool primary = false, std::function<void()> cb = {});
+
+// The label image scaled to fit max_w x max_h (enlarged when smaller), on a transparent pixmap
+// 8 pixels larger with a soft shadow and, when border, a thin frame on the label's edge. An image
+// without pixels gives the bare 8 x 8 margin.
+QPixmap label_pixmap(const QImage& img, int max_w, int max_h, bool border = true);
+
+} // namespace orvanta
