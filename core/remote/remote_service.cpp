@@ -1,0 +1,367 @@
+#include "core/remote/remote_service.h"
+
+#include "core/model/number_text.h"
+#include "core/remote/catalog.h"
+#include "core/remote/phone_job.h"
+
+#include <QCoreApplication>
+#include <QSysInfo>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <thread>
+
+namespace orvanta {
+
+// What the workers share with the service. Workers hold it, never the service itself: a worker that
+// outlives the service finds no receiver and drops its result.
+struct RemoteService::Workers {
+    std::mutex mutex;
+    std::condition_variable all_done;
+    RemoteService* receiver = nullptr; // none once the service is going
+    int running = 0;
+    std::atomic<bool> busy { false }; // a poll cycle runs; cleared on every way out of it
+    std::atomic<int> fails { 0 }; // consecutive failed polls; the poll worker's alone
+
+    // Runs fn with the service while it is alive, holding it alive meanwhile; false when it is gone.
+    template <typename Fn> bool with_receiver(Fn&& fn)
+    {
+        std::lock_guard lock(mutex);
+        if (!receiver) return false;
+        fn(receiver);
+        return true;
+    }
+};
+
+namespace {
+
+void report_to_stderr(const char* where, const std::exception* error)
+{
+    std::fprintf(stderr, "station %s failed: %s\n", where, error ? error->what() : "unknown error");
+    std::fflush(stderr);
+}
+
+// Clears the busy flag however the scope is left.
+class BusyGuard {
+public:
+    explicit BusyGuard(std::atomic<bool>& busy)
+        : busy_(busy)
+    {
+    }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+    ~BusyGuard() { busy_.store(false); }
+
+private:
+    std::atomic<bool>& busy_;
+};
+
+QString qty_text(const Json& qty)
+{
+    if (qty.is_string()) return QString::fromStdString(qty.get<std::string>());
+    return QString::fromStdString(qty.dump());
+}
+
+} // namespace
+
+RemoteService::RemoteService(QObject* main, StationSetup setup)
+    : QObject(main)
+    , setup_(std::move(setup))
+    , clock_(setup_.clock ? setup_.clock : system_station_clock())
+    , cfg_(load_config())
+    , relay_(std::make_shared<Relay>(cfg_, setup_.transport ? setup_.transport : make_curl_transport()))
+    , workers_(std::make_shared<Workers>())
+{
+    static const bool registered_types = [] {
+        qRegisterMetaType<Json>();
+        qRegisterMetaType<std::optional<Json>>();
+        qRegisterMetaType<std::optional<RelayFailure>>();
+        return true;
+    }();
+    (void)registered_types;
+    if (setup_.version.isEmpty()) setup_.version = QCoreApplication::applicationVersion();
+    if (setup_.host_name.isEmpty()) setup_.host_name = QSysInfo::machineHostName();
+    if (!setup_.execute) setup_.execute = execute_job;
+    workers_->receiver = this;
+
+    connect(this, &RemoteService::_jobs, this, &RemoteService::_run_jobs, Qt::QueuedConnection);
+    connect(this, &RemoteService::_hello, this, &RemoteService::_on_hello, Qt::QueuedConnection);
+    poll_timer_ = clock_->timer(this);
+    poll_timer_->timeout = [this] { _poll(); };
+    hello_timer_ = clock_->timer(this);
+    hello_timer_->timeout = [this] { hello(); };
+    hello_timer_->start(HELLO_MS);
+    first_hello_ = clock_->timer(this);
+    first_hello_->set_single_shot(true);
+    first_hello_->timeout = [this] { hello(); };
+    first_hello_->start(FIRST_HELLO_MS);
+    _apply_timer();
+}
+
+RemoteService::~RemoteService()
+{
+    {
+        std::lock_guard lock(workers_->mutex);
+        workers_->receiver = nullptr;
+    }
+    relay_->stop();
+    std::unique_lock lock(workers_->mutex);
+    workers_->all_done.wait_for(
+        lock, std::chrono::milliseconds(SHUTDOWN_WAIT_MS), [this] { return workers_->running == 0; });
+}
+
+bool RemoteService::busy() const
+{
+    return workers_->busy.load();
+}
+
+int RemoteService::fails() const
+{
+    return workers_->fails.load();
+}
+
+bool RemoteService::accepting() const
+{
+    std::lock_guard hold(cfg_->lock);
+    return truthy_member(cfg_->data, "accepting");
+}
+
+void RemoteService::set_accepting(bool on)
+{
+    {
+        std::lock_guard hold(cfg_->lock);
+        const Json before = cfg_->data.contains("accepting") ? cfg_->data["accepting"] : Json();
+        const bool existed = cfg_->data.contains("accepting");
+        cfg_->data["accepting"] = on;
+        try {
+            save_config(*cfg_);
+        } catch (...) {
+            // Memory, file, timer and chip stay as they were, so nothing shows "accepting"
+            // while nothing polls.
+            if (existed)
+                cfg_->data["accepting"] = before;
+            else
+                cfg_->data.erase("accepting");
+            throw;
+        }
+    }
+    _apply_timer();
+    hello();
+}
+
+void RemoteService::_apply_timer()
+{
+    if (accepting())
+        poll_timer_->start(POLL_MS);
+    else
+        poll_timer_->stop();
+}
+
+Json RemoteService::info() const
+{
+    Json info = Json::object();
+    info["name"] = setup_.host_name.toStdString();
+    info["version"] = setup_.version.toStdString();
+    info["accepting"] = accepting();
+    return info;
+}
+
+void RemoteService::_bg(std::function<void()> fn)
+{
+    std::shared_ptr<Workers> workers = workers_;
+    {
+        std::lock_guard lock(workers->mutex);
+        ++workers->running;
+    }
+    auto body = [workers, fn = std::move(fn)] {
+        try {
+            fn();
+        } catch (const std::exception& error) {
+            report_to_stderr("worker", &error);
+        } catch (...) {
+            report_to_stderr("worker", nullptr);
+        }
+        std::lock_guard lock(workers->mutex);
+        --workers->running;
+        workers->all_done.notify_all();
+    };
+    try {
+        if (setup_.start_worker)
+            setup_.start_worker(std::move(body));
+        else
+            std::thread(std::move(body)).detach();
+    } catch (const std::exception& error) {
+        // No thread to be had: the work is not done, and the books must still balance.
+        report_to_stderr("thread start", &error);
+        std::lock_guard lock(workers->mutex);
+        --workers->running;
+        workers->all_done.notify_all();
+        throw;
+    }
+}
+
+void RemoteService::hello()
+{
+    const Json station = info();
+    std::shared_ptr<Relay> relay = relay_;
+    std::shared_ptr<Workers> workers = workers_;
+    _bg([relay, workers, station] {
+        std::optional<Json> answer;
+        std::optional<RelayFailure> failure;
+        try {
+            relay->ensure_registered(station);
+            answer = relay->hello(station);
+        } catch (const RelayError& error) {
+            failure = RelayFailure { error.message(), error.code() };
+        }
+        workers->with_receiver([&](RemoteService* service) { emit service->_hello(answer, failure); });
+    });
+}
+
+void RemoteService::_on_hello(const std::optional<Json>& answer, const std::optional<RelayFailure>& error)
+{
+    {
+        std::lock_guard hold(state_lock_);
+        if (error || !answer) {
+            online_ = false;
+            error_ = error ? error->message : QString();
+        } else {
+            online_ = true;
+            error_.clear();
+            paired_ = truthy_member(*answer, "paired");
+            const auto name = answer->find("account_name");
+            account_ = name != answer->end() && name->is_string()
+                ? QString::fromStdString(name->get<std::string>())
+                : QString();
+        }
+    }
+    emit changed();
+}
+
+std::optional<std::pair<QString, QString>> RemoteService::chip_text() const
+{
+    if (!paired_) return std::nullopt;
+    if (!online_) return std::pair { QStringLiteral("טלפון · אין חיבור לשרת"), QStringLiteral("warn") };
+    if (!accepting())
+        return std::pair { QStringLiteral("טלפון · קבלת הדפסות כבויה"), QStringLiteral("info") };
+    return std::pair { QStringLiteral("טלפון · מקבל הדפסות"), QStringLiteral("ok") };
+}
+
+void RemoteService::_poll()
+{
+    if (workers_->busy.load()) return;
+    if (!relay_->registered()) return;
+    workers_->busy.store(true);
+    std::shared_ptr<Relay> relay = relay_;
+    std::shared_ptr<Workers> workers = workers_;
+    try {
+        _bg([relay, workers] {
+            Json jobs = Json::array();
+            std::optional<Json> restored;
+            std::optional<RelayFailure> failure;
+            try {
+                jobs = relay->poll(true);
+                workers->fails.store(0);
+                workers->with_receiver([&](RemoteService* service) {
+                    std::lock_guard hold(service->state_lock_);
+                    if (!service->online_)
+                        restored = Json { { "paired", service->paired_ },
+                            { "account_name", service->account_.toStdString() } };
+                });
+            } catch (const RelayError& error) {
+                jobs = Json::array();
+                if (workers->fails.fetch_add(1) + 1 == 3)
+                    failure = RelayFailure { error.message(), error.code() };
+            } catch (const std::exception& error) {
+                report_to_stderr("poll", &error);
+                jobs = Json::array();
+            }
+            const bool delivered = workers->with_receiver([&](RemoteService* service) {
+                if (restored || failure) emit service->_hello(restored, failure);
+                emit service->_jobs(jobs);
+            });
+            if (!delivered) workers->busy.store(false);
+        });
+    } catch (...) {
+        workers_->busy.store(false);
+    }
+}
+
+void RemoteService::_run_jobs(const Json& jobs)
+{
+    // Any way out of here that does not hand the results to a report worker ends the cycle.
+    auto cycle = std::make_shared<BusyGuard>(workers_->busy);
+    std::vector<JobResult> results;
+    int index = 0;
+    for (const Json& job : jobs) {
+        const Json id = job.is_object() && job.contains("id") ? job["id"] : Json();
+        bool ok = false;
+        QString message;
+        if (index++ >= MAX_JOBS_PER_POLL) {
+            message = QStringLiteral("יותר מדי עבודות בבת אחת. שלח שוב");
+        } else {
+            try {
+                Json mapping;
+                {
+                    std::lock_guard hold(cfg_->lock);
+                    mapping = cfg_->data.contains("projects") ? cfg_->data["projects"] : Json::object();
+                }
+                if (!job.is_object()) throw std::invalid_argument("the job is not an object");
+                message = setup_.execute(job, mapping);
+                ok = true;
+            } catch (const JobError& error) {
+                message = error.message();
+            } catch (const std::exception& error) {
+                message = QStringLiteral("שגיאה לא צפויה: ") + QString::fromUtf8(error.what());
+            }
+        }
+        results.emplace_back(id, ok, message);
+
+        JobLogEntry entry;
+        entry.time = clock_->now();
+        entry.title = job.is_object() && job.contains("title") && job["title"].is_string()
+            ? QString::fromStdString(job["title"].get<std::string>())
+            : QString();
+        entry.qty = job.is_object() && job.contains("qty") ? job["qty"] : Json(1);
+        entry.status = ok ? QStringLiteral("printed") : QStringLiteral("failed");
+        entry.message = message;
+        const QString note = QStringLiteral("📱 ") + (ok ? QStringLiteral("✓") : QStringLiteral("✗"))
+            + QStringLiteral(" ") + entry.title + QStringLiteral(" × ") + qty_text(entry.qty)
+            + QStringLiteral(" · ") + message;
+        log_.push_front(std::move(entry));
+        while (log_.size() > size_t(LOG_MAX))
+            log_.pop_back();
+        if (setup_.show_note) setup_.show_note(note, JOB_NOTE_MS);
+    }
+    if (!jobs.empty()) emit changed();
+    if (results.empty()) return;
+
+    std::shared_ptr<Relay> relay = relay_;
+    _bg([relay, cycle, results = std::move(results)] {
+        for (const auto& [id, ok, message] : results) {
+            for (int attempt = 0; attempt < REPORT_ATTEMPTS; ++attempt) {
+                try {
+                    relay->report(id, ok, message);
+                    break;
+                } catch (const RelayError&) {
+                }
+            }
+        }
+    });
+}
+
+std::pair<Json, QStringList> RemoteService::publish(const QStringList& paths)
+{
+    const Catalog built = build_catalog(paths);
+    relay_->ensure_registered(info());
+    const Json answer = relay_->publish(built.catalog, built.products);
+    {
+        std::lock_guard hold(cfg_->lock);
+        cfg_->data["projects"] = built.mapping;
+        cfg_->data["published"] = clock_->now().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm")).toStdString();
+        save_config(*cfg_);
+    }
+    return { answer, built.problems };
+}
+
+} // namespace orvanta

@@ -1,0 +1,36 @@
+#pragma once
+// The station's sense of time: the local clock and its timers. The service and the station window
+// take both from here, so that tests advance time instead of waiting for it.
+#include <QDateTime>
+#include <functional>
+#include <memory>
+
+class QObject;
+
+namespace orvanta {
+
+class StationTimer {
+public:
+    virtual ~StationTimer() = default;
+    // (Re)starts the timer: it fires ms from now, and again every ms unless single-shot.
+    virtual void start(int ms) = 0;
+    virtual void stop() = 0;
+    virtual bool active() const = 0;
+    virtual int interval() const = 0;
+    virtual void set_single_shot(bool single) = 0;
+    // Called on the interface thread at every time-out.
+    std::function<void()> timeout;
+};
+
+class StationClock {
+public:
+    virtual ~StationClock() = default;
+    virtual QDateTime now() const = 0;
+    // A stopped timer; with a parent it ends no later than the parent.
+    virtual std::unique_ptr<StationTimer> timer(QObject* parent) = 0;
+};
+
+// The wall clock and Qt's timers.
+std::shared_ptr<StationClock> system_station_clock();
+
+} // namespace orvanta

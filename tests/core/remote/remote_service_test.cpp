@@ -1,0 +1,391 @@
+#include "core/remote/remote_service.h"
+
+#include "core/remote/phone_job.h"
+#include "tests/support/fake_relay.h"
+#include "tests/support/fake_secret_store.h"
+#include "tests/support/fake_station_clock.h"
+#include "tests/support/temp_environment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace orvanta;
+using namespace orvanta::testing;
+
+namespace {
+
+// Workers run when the test says so, on the test's thread, so every step is in the test's hands.
+struct DeferredWorkers {
+    std::vector<std::function<void()>> pending;
+    void run_all()
+    {
+        while (!pending.empty()) {
+            auto work = std::move(pending.front());
+            pending.erase(pending.begin());
+            work();
+            QCoreApplication::processEvents(); // the queued results
+        }
+    }
+};
+
+class RemoteServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { write_config(Json { { "base", fake.base().toStdString() } }); }
+
+    void write_config(const Json& data)
+    {
+        QDir().mkpath(home.file(".tarvel-mirelune"));
+        QFile file(QDir(home.file(".tarvel-mirelune")).filePath("remote.json"));
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray::fromStdString(data.dump()));
+    }
+
+    std::unique_ptr<RemoteService> make_service(bool deferred = true)
+    {
+        StationSetup setup;
+        setup.clock = clock;
+        setup.transport = make_curl_transport(CurlOptions { fake.ca_file() });
+        setup.version = "1.7";
+        setup.host_name = "shop-pc";
+        setup.show_note = [this](const QString& text, int ms) { notes.emplace_back(text, ms); };
+        if (deferred)
+            setup.start_worker
+                = [this](std::function<void()> work) { workers.pending.push_back(std::move(work)); };
+        setup.execute = [this](const Json& job, const Json& mapping) { return execute(job, mapping); };
+        return std::make_unique<RemoteService>(nullptr, setup);
+    }
+
+    // Advances the clock and lets every worker it started finish.
+    void advance(qint64 ms)
+    {
+        clock->advance(ms);
+        workers.run_all();
+    }
+
+    void register_station(RemoteService& service)
+    {
+        service.relay()->ensure_registered(service.info());
+        fake.clear_requests();
+    }
+
+    TempHome home;
+    std::shared_ptr<FakeSecretStore> store = std::make_shared<FakeSecretStore>();
+    ScopedSecretStore scoped { store };
+    FakeRelay fake;
+    std::shared_ptr<FakeStationClock> clock = std::make_shared<FakeStationClock>();
+    DeferredWorkers workers;
+    std::vector<std::pair<QString, int>> notes;
+    std::function<QString(const Json&, const Json&)> execute = [](const Json& job, const Json&) {
+        return QStringLiteral("1 מדבקות ל-TSC #") + QString::fromStdString(job["id"].dump());
+    };
+};
+
+} // namespace
+
+TEST_F(RemoteServiceTest, HelloTwoAndAHalfSecondsAfterStartThenEveryFifteen)
+{
+    auto service = make_service();
+    QSignalSpy changed(service.get(), &RemoteService::changed);
+    advance(2499);
+    EXPECT_TRUE(fake.requests().empty());
+    advance(1);
+    // A fresh station registers first, without the station headers, then says hello with them.
+    ASSERT_EQ(fake.routes(), QStringList({ "station.register", "station.hello" }));
+    EXPECT_EQ(fake.requests()[1].json(),
+        (Json { { "name", "shop-pc" }, { "version", "1.7" }, { "accepting", false } }));
+    EXPECT_EQ(fake.requests()[1].header("x-station-id"), QByteArray("st-1"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(service->online());
+    EXPECT_FALSE(service->paired());
+    EXPECT_EQ(service->chip_text(), std::nullopt); // not paired: no chip
+
+    advance(15000 - 2500 - 1);
+    EXPECT_EQ(fake.requests("station.hello").size(), 1u);
+    advance(1);
+    EXPECT_EQ(fake.requests("station.hello").size(), 2u);
+    advance(15000);
+    EXPECT_EQ(fake.requests("station.hello").size(), 3u);
+    EXPECT_EQ(fake.registrations(), 1);
+    EXPECT_TRUE(fake.requests("station.poll").empty()); // not accepting: never polls
+}
+
+TEST_F(RemoteServiceTest, ChipFollowsPairingReachabilityAndAcceptance)
+{
+    auto service = make_service();
+    register_station(*service);
+    fake.on("station.hello", [](const RelayRequest&) {
+        return RelayReply::json({ { "ok", true }, { "paired", true }, { "account_name", "מעדניית כהן" } });
+    });
+    struct Step {
+        std::function<void()> act;
+        std::optional<std::pair<QString, QString>> chip;
+    };
+    const std::vector<Step> steps = {
+        /*0*/ { [&] { advance(2500); },
+            std::pair { QStringLiteral("טלפון · קבלת הדפסות כבויה"), QStringLiteral("info") } },
+        /*1*/
+        { [&] {
+             service->set_accepting(true);
+             workers.run_all();
+         },
+            std::pair { QStringLiteral("טלפון · מקבל הדפסות"), QStringLiteral("ok") } },
+        /*2*/
+        { [&] {
+             fake.queue("station.hello", RelayReply::close());
+             service->hello();
+             workers.run_all();
+         },
+            std::pair { QStringLiteral("טלפון · אין חיבור לשרת"), QStringLiteral("warn") } },
+        /*3*/
+        { [&] {
+             service->hello();
+             workers.run_all();
+         },
+            std::pair { QStringLiteral("טלפון · מקבל הדפסות"), QStringLiteral("ok") } },
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i].act();
+        EXPECT_EQ(service->chip_text(), steps[i].chip) << "step " << i;
+        EXPECT_EQ(service->account(), QStringLiteral("מעדניית כהן")) << "step " << i;
+    }
+    fake.queue("station.hello", RelayReply::close());
+    service->hello();
+    workers.run_all();
+    EXPECT_EQ(service->error(), MSG_NO_CONNECTION);
+    EXPECT_TRUE(service->paired());
+}
+
+TEST_F(RemoteServiceTest, AStationThatIsNotRegisteredNeverPolls)
+{
+    write_config(Json { { "base", "http://127.0.0.1:1/api" }, { "accepting", true } }); // can never register
+    auto service = make_service();
+    EXPECT_TRUE(service->poll_timer_active());
+    clock->advance(3 * POLL_MS);
+    EXPECT_EQ(workers.pending.size(), 1u); // the first hello only
+    EXPECT_FALSE(service->busy());
+    workers.run_all();
+    EXPECT_EQ(service->error(), MSG_NO_CONNECTION);
+}
+
+TEST_F(RemoteServiceTest, PollsEveryFourSecondsOnlyWhileAccepting)
+{
+    write_config(Json { { "base", fake.base().toStdString() }, { "accepting", true },
+        { "station_id", "st-9" }, { "station_key", "key-9" } });
+    auto service = make_service();
+    EXPECT_EQ(service->poll_timer_interval(), POLL_MS);
+    struct Step {
+        qint64 advance_ms;
+        size_t polls;
+    };
+    const std::vector<Step> steps
+        = { { POLL_MS - 1, 0 }, { 1, 1 }, { POLL_MS, 2 }, { POLL_MS - 1, 2 }, { 1, 3 } };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        advance(steps[i].advance_ms);
+        EXPECT_EQ(fake.requests("station.poll").size(), steps[i].polls) << "step " << i;
+    }
+    EXPECT_EQ(fake.requests("station.poll")[0].body, R"({"accepting":true})");
+    EXPECT_EQ(fake.registrations(), 0);
+
+    service->set_accepting(false);
+    advance(5 * POLL_MS);
+    EXPECT_EQ(fake.requests("station.poll").size(), 3u);
+    EXPECT_FALSE(service->poll_timer_active());
+}
+
+TEST_F(RemoteServiceTest, NextPollWaitsForTheReportsOfTheBatch)
+{
+    auto service = make_service();
+    register_station(*service);
+    fake.queue(
+        "station.poll", RelayReply::json({ { "ok", true }, { "jobs", Json::array({ { { "id", 7 } } }) } }));
+    service->poll();
+    ASSERT_EQ(workers.pending.size(), 1u); // the poll worker
+    EXPECT_TRUE(service->busy());
+    service->poll();
+    EXPECT_EQ(workers.pending.size(), 1u); // a cycle runs: nothing more
+    workers.pending.front()();
+    workers.pending.erase(workers.pending.begin());
+    QCoreApplication::processEvents(); // the jobs run; the report worker waits
+    ASSERT_EQ(workers.pending.size(), 1u);
+    EXPECT_TRUE(service->busy());
+    service->poll();
+    EXPECT_EQ(workers.pending.size(), 1u); // no poll while the report is out
+    workers.run_all();
+    EXPECT_FALSE(service->busy());
+    EXPECT_EQ(fake.routes(), QStringList({ "station.poll", "station.report" }));
+    service->poll();
+    EXPECT_EQ(workers.pending.size(), 1u);
+    workers.run_all();
+}
+
+TEST_F(RemoteServiceTest, ThreeFailedPollsGoOfflineAndTheNextSuccessComesBack)
+{
+    auto service = make_service();
+    register_station(*service);
+    QSignalSpy changed(service.get(), &RemoteService::changed);
+    // Online first, as after a hello.
+    emit service->_hello(
+        Json { { "ok", true }, { "paired", true }, { "account_name", "חשבון" } }, std::nullopt);
+    QCoreApplication::processEvents();
+    changed.clear();
+
+    for (int i = 0; i < 4; ++i)
+        fake.queue(
+            "station.poll", RelayReply::raw(500, R"({"error": "נפילה )" + QByteArray::number(i) + "\"}"));
+    struct Step {
+        bool online;
+        int changes;
+    };
+    const std::vector<Step> steps
+        = { /*1st*/ { true, 0 }, /*2nd*/ { true, 0 }, /*3rd*/ { false, 1 }, /*4th*/ { false, 1 },
+              /*success*/ { true, 2 } };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        service->poll();
+        workers.run_all();
+        EXPECT_EQ(service->online(), steps[i].online) << "poll " << i;
+        EXPECT_EQ(changed.count(), steps[i].changes) << "poll " << i;
+        EXPECT_FALSE(service->busy());
+        if (i == 2) {
+            EXPECT_EQ(service->error(), QStringLiteral("נפילה 2"));
+        }
+    }
+    EXPECT_TRUE(service->paired());
+    EXPECT_EQ(service->account(), QStringLiteral("חשבון"));
+    EXPECT_EQ(service->error(), QString());
+    EXPECT_EQ(service->fails(), 0);
+}
+
+TEST_F(RemoteServiceTest, ABatchIsRunLoggedAnnouncedAndReportedInOrder)
+{
+    execute = [](const Json& job, const Json&) -> QString {
+        if (job["id"] == 2) throw JobError(QStringLiteral("לא נבחר מוצר"));
+        if (job["id"] == 3) throw std::runtime_error("boom");
+        return QStringLiteral("2 מדבקות ל-TSC");
+    };
+    auto service = make_service();
+    register_station(*service);
+    emit service->_hello(Json { { "ok", true } }, std::nullopt); // online, so the poll changes nothing of it
+    QCoreApplication::processEvents();
+    QSignalSpy changed(service.get(), &RemoteService::changed);
+    fake.queue("station.poll",
+        RelayReply::json({ { "ok", true },
+            { "jobs",
+                Json::array({ { { "id", 1 }, { "title", "חלב" }, { "qty", "2" } }, { { "id", 2 } },
+                    { { "id", 3 }, { "qty", 4 } } }) } }));
+    fake.queue("station.report", RelayReply::close()); // the first report needs a second attempt
+    service->poll();
+    workers.run_all();
+
+    EXPECT_EQ(changed.count(), 1);
+    const std::vector<RelayRequest> reports = fake.requests("station.report");
+    ASSERT_EQ(reports.size(), 4u);
+    EXPECT_EQ(reports[0].body, reports[1].body);
+    EXPECT_EQ(reports[1].json(),
+        (Json { { "job_id", 1 }, { "status", "printed" }, { "message", "2 מדבקות ל-TSC" } }));
+    EXPECT_EQ(
+        reports[2].json(), (Json { { "job_id", 2 }, { "status", "failed" }, { "message", "לא נבחר מוצר" } }));
+    EXPECT_EQ(reports[3].json(),
+        (Json { { "job_id", 3 }, { "status", "failed" }, { "message", "שגיאה לא צפויה: boom" } }));
+
+    ASSERT_EQ(service->log().size(), 3u);
+    EXPECT_EQ(service->log()[0].message, QStringLiteral("שגיאה לא צפויה: boom")); // newest first
+    EXPECT_EQ(service->log()[1].title, QString());
+    EXPECT_EQ(service->log()[1].qty, Json(1));
+    EXPECT_EQ(service->log()[2].status, QStringLiteral("printed"));
+    EXPECT_EQ(service->log()[2].time, clock->now());
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes[0], std::pair(QStringLiteral("📱 ✓ חלב × 2 · 2 מדבקות ל-TSC"), 8000));
+    EXPECT_EQ(notes[1].first, QStringLiteral("📱 ✗  × 1 · לא נבחר מוצר"));
+    EXPECT_FALSE(service->busy());
+}
+
+TEST_F(RemoteServiceTest, ReportsGiveUpAfterThreeAttemptsAndTheLogKeepsFifty)
+{
+    auto service = make_service();
+    register_station(*service);
+    Json jobs = Json::array();
+    for (int i = 1; i <= 52; ++i)
+        jobs.push_back({ { "id", i } });
+    fake.queue("station.poll", RelayReply::json({ { "ok", true }, { "jobs", jobs } }));
+    for (int i = 0; i < 3; ++i)
+        fake.queue("station.report", RelayReply::raw(500, "{}"));
+    service->poll();
+    workers.run_all();
+    const std::vector<RelayRequest> reports = fake.requests("station.report");
+    ASSERT_EQ(reports.size(), 3u + 51u);
+    EXPECT_EQ(reports[3].json()["job_id"], 2);
+    EXPECT_EQ(service->log().size(), size_t(LOG_MAX));
+    EXPECT_EQ(service->log().front().message, QStringLiteral("1 מדבקות ל-TSC #52"));
+    EXPECT_EQ(service->log().back().message, QStringLiteral("1 מדבקות ל-TSC #3"));
+    EXPECT_FALSE(service->busy());
+}
+
+TEST_F(RemoteServiceTest, AFailedSaveKeepsAcceptanceFileAndTimersAsTheyWere)
+{
+    auto service = make_service();
+    const QString config = QDir(home.file(".tarvel-mirelune")).filePath("remote.json");
+    const QByteArray before = read_all(config);
+    QDir().mkpath(config + ".tmp/blocker"); // the temporary file cannot be written
+    EXPECT_ANY_THROW(service->set_accepting(true));
+    EXPECT_FALSE(service->accepting());
+    EXPECT_FALSE(service->poll_timer_active());
+    EXPECT_EQ(read_all(config), before);
+    EXPECT_TRUE(workers.pending.empty()); // no hello either
+}
+
+TEST_F(RemoteServiceTest, SettingAcceptanceSavesAndSaysHelloWithTheNewValue)
+{
+    auto service = make_service();
+    advance(FIRST_HELLO_MS); // registers and says hello
+    fake.clear_requests();
+    service->set_accepting(true);
+    EXPECT_EQ(service->poll_timer_interval(), POLL_MS);
+    workers.run_all();
+    ASSERT_EQ(fake.routes(), QStringList({ "station.hello" }));
+    EXPECT_EQ(fake.requests()[0].json()["accepting"], true);
+    EXPECT_TRUE(read_all(QDir(home.file(".tarvel-mirelune")).filePath("remote.json"))
+                    .contains("\"accepting\": true"));
+    // The poll comes 4 s after the switch, not on the old rhythm.
+    clock->advance(POLL_MS - 1);
+    EXPECT_TRUE(workers.pending.empty());
+    clock->advance(1);
+    EXPECT_EQ(workers.pending.size(), 1u);
+    workers.run_all();
+}
+
+TEST_F(RemoteServiceTest, AWorkerFailureEndsOnlyThatWorker)
+{
+    // A transport that fails in a way the relay client does not know.
+    struct BrokenTransport final : HttpTransport {
+        HttpResponse post(const HttpRequest&) override { throw std::logic_error("broken"); }
+        void abort_all() override { }
+    };
+    StationSetup setup;
+    setup.clock = clock;
+    setup.transport = std::make_shared<BrokenTransport>();
+    setup.start_worker = [this](std::function<void()> work) { workers.pending.push_back(std::move(work)); };
+    write_config(Json {
+        { "base", "https://x/" }, { "accepting", true }, { "station_id", "s" }, { "station_key", "k" } });
+    RemoteService service(nullptr, setup);
+    advance(POLL_MS);
+    EXPECT_FALSE(service.busy()); // the cycle ended, so polling goes on
+    EXPECT_EQ(service.fails(), 0);
+    advance(HELLO_MS);
+    EXPECT_FALSE(service.online());
+}
+
+TEST_F(RemoteServiceTest, ClosingDuringAnExchangeCutsItAndDropsTheResult)
+{
+    fake.on("station.hello", [](const RelayRequest&) { return RelayReply::silence(); });
+    auto service = make_service(false); // real threads
+    register_station(*service);
+    service->hello();
+    while (fake.requests("station.hello").empty())
+        std::this_thread::yield();
+    service.reset(); // cuts the transfer; the worker finds no service to hand its failure to
+    QCoreApplication::processEvents();
+    fake.stop();
+}

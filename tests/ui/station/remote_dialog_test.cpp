@@ -1,0 +1,404 @@
+#include "ui/station/remote_dialog.h"
+
+#include "core/model/model.h"
+#include "core/remote/phone_job.h"
+#include "core/remote/remote_service.h"
+#include "tests/core/remote/remote_fixtures.h"
+#include "tests/support/fake_relay.h"
+#include "tests/support/fake_secret_store.h"
+#include "tests/support/fake_station_clock.h"
+#include "tests/support/temp_environment.h"
+#include "tests/ui/station/station_window_fake.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/prompts.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace orvanta;
+using namespace orvanta::testing;
+
+namespace {
+
+struct DeferredWorkers {
+    std::vector<std::function<void()>> pending;
+    void run_all()
+    {
+        while (!pending.empty()) {
+            auto work = std::move(pending.front());
+            pending.erase(pending.begin());
+            work();
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+// The colour that fills most of a widget's pixels: its background, whatever text it holds.
+QColor dominant_colour(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    return QColor(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+        return a.second < b.second;
+    })->first);
+}
+
+class RemoteDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(home.file(".tarvel-mirelune"));
+        write_config(Json { { "base", fake.base().toStdString() } });
+        previous_warning
+            = prompts::set_warning_handler([this](const prompts::Warning& w) { warnings.push_back(w); });
+        previous_question = prompts::set_question_handler([this](const prompts::Question& q) {
+            questions.push_back(q);
+            return answer_yes;
+        });
+        previous_open = prompts::set_open_file_handler([this](const prompts::FileRequest& r) {
+            file_requests.push_back(r);
+            return chosen_file;
+        });
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        workers.run_all();
+        delete window.service;
+        window.service = nullptr;
+        prompts::set_warning_handler(previous_warning);
+        prompts::set_question_handler(previous_question);
+        prompts::set_open_file_handler(previous_open);
+    }
+
+    void write_config(const Json& data)
+    {
+        QFile file(QDir(home.file(".tarvel-mirelune")).filePath("remote.json"));
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray::fromStdString(data.dump()));
+    }
+
+    RemoteService& service()
+    {
+        if (!window.service) {
+            StationSetup setup;
+            setup.clock = clock;
+            setup.transport = make_curl_transport(CurlOptions { fake.ca_file() });
+            setup.version = "1.7";
+            setup.host_name = "shop-pc";
+            setup.start_worker
+                = [this](std::function<void()> work) { workers.pending.push_back(std::move(work)); };
+            setup.execute = [](const Json& job, const Json&) -> QString {
+                if (job.value("fail", false)) throw JobError(QStringLiteral("אין מדפסת"));
+                return QStringLiteral("1 מדבקות ל-TSC");
+            };
+            window.service = new RemoteService(&window, setup);
+        }
+        return *window.service;
+    }
+
+    RemoteDialog& open()
+    {
+        service();
+        dialog = std::make_unique<RemoteDialog>(&window);
+        return *dialog;
+    }
+
+    // The station's state as a hello answer would set it.
+    void answer_hello(const Json& answer)
+    {
+        emit service()._hello(answer, std::nullopt);
+        QCoreApplication::processEvents();
+    }
+
+    int hellos_waiting() const { return int(workers.pending.size()); }
+    // Lets waiting workers end at once without reaching the relay.
+    void drop_waiting_work()
+    {
+        service().relay()->stop();
+        workers.run_all();
+    }
+
+    TempHome home;
+    std::shared_ptr<FakeSecretStore> store = std::make_shared<FakeSecretStore>();
+    ScopedSecretStore scoped { store };
+    FakeRelay fake;
+    std::shared_ptr<FakeStationClock> clock = std::make_shared<FakeStationClock>();
+    DeferredWorkers workers;
+    StationWindowFake window;
+    std::unique_ptr<RemoteDialog> dialog;
+    std::vector<prompts::Warning> warnings;
+    std::vector<prompts::Question> questions;
+    std::vector<prompts::FileRequest> file_requests;
+    bool answer_yes = false;
+    QString chosen_file;
+    prompts::WarningHandler previous_warning;
+    prompts::QuestionHandler previous_question;
+    prompts::FileHandler previous_open;
+};
+
+} // namespace
+
+TEST_F(RemoteDialogTest, BannerFollowsTheStationState)
+{
+    RemoteDialog& d = open();
+    d.resize(800, 780);
+    d.show();
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("שליחה מהטלפון"));
+    EXPECT_EQ(hellos_waiting(), 1); // opening asks the relay at once
+    struct Case {
+        std::function<void()> set;
+        QString text;
+        const char* background;
+        bool unpair_shown;
+        QString code_caption;
+    };
+    const QString fresh_code = QStringLiteral("צור קוד צימוד");
+    const QString again_code = QStringLiteral("הוסף חשבון / צור קוד חדש");
+    const std::vector<Case> cases = {
+        /*0*/ { [] {}, QStringLiteral("העמדה לא מחוברת לאפליקציה עדיין. צור קוד צימוד והקלד אותו בטלפון."),
+            theme::ACCENT_SOFT, false, fresh_code },
+        /*1*/
+        { [&] {
+             answer_hello({ { "ok", true }, { "paired", true }, { "account_name", "<b>כהן</b>" } });
+         },
+            QStringLiteral("✓ מחובר לחשבון: <b>כהן</b>"), theme::OK_SOFT, true, again_code },
+        /*2*/
+        { [&] {
+             emit service()._hello(std::nullopt, RelayFailure { MSG_NO_CONNECTION, "network" });
+             QCoreApplication::processEvents();
+         },
+            QStringLiteral("אין חיבור לשרת Tarvel · אין חיבור לשרת Tarvel"), theme::WARN_SOFT, true,
+            again_code },
+        /*3*/
+        { [&] {
+             answer_hello({ { "ok", true }, { "paired", false } });
+         },
+            QStringLiteral("העמדה לא מחוברת לאפליקציה עדיין. צור קוד צימוד והקלד אותו בטלפון."),
+            theme::ACCENT_SOFT, false, fresh_code },
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        cases[i].set();
+        EXPECT_EQ(d.state->text(), cases[i].text) << "case " << i;
+        EXPECT_EQ(d.state->textFormat(), Qt::PlainText);
+        EXPECT_EQ(dominant_colour(d.state), QColor(cases[i].background)) << "case " << i;
+        EXPECT_EQ(d.b_unpair->isVisible(), cases[i].unpair_shown) << "case " << i;
+        EXPECT_EQ(d.b_code->text(), cases[i].code_caption) << "case " << i;
+    }
+}
+
+TEST_F(RemoteDialogTest, JobLogNewestOnTopWithStatusColours)
+{
+    RemoteDialog& d = open();
+    service().relay()->ensure_registered(service().info());
+    fake.queue("station.poll",
+        RelayReply::json({ { "ok", true },
+            { "jobs",
+                Json::array({ { { "id", 1 }, { "title", "חלב" }, { "qty", 3 } },
+                    { { "id", 2 }, { "fail", true } } }) } }));
+    service().poll();
+    workers.run_all();
+    ASSERT_EQ(d.table->rowCount(), 2);
+    EXPECT_EQ(d.table->item(0, 1)->text(), QString());
+    EXPECT_EQ(d.table->item(0, 2)->text(), QStringLiteral("1"));
+    EXPECT_EQ(d.table->item(0, 3)->text(), QStringLiteral("נכשל · אין מדפסת"));
+    EXPECT_EQ(d.table->item(0, 3)->foreground().color(), QColor(theme::DANGER));
+    EXPECT_EQ(d.table->item(1, 0)->text(), QStringLiteral("09:30:00"));
+    EXPECT_EQ(d.table->item(1, 1)->text(), QStringLiteral("חלב"));
+    EXPECT_EQ(d.table->item(1, 3)->text(), QStringLiteral("הודפס · 1 מדבקות ל-TSC"));
+    EXPECT_EQ(d.table->item(1, 3)->foreground().color(), QColor(theme::OK));
+    EXPECT_EQ(d.table->item(1, 1)->foreground().style(), Qt::NoBrush);
+    EXPECT_EQ(d.table->horizontalHeaderItem(3)->text(), QStringLiteral("מצב"));
+}
+
+TEST_F(RemoteDialogTest, PairingCodeCountsDownAndExpires)
+{
+    RemoteDialog& d = open();
+    d.show();
+    workers.run_all();
+    QTest::mouseClick(d.b_code, Qt::LeftButton);
+    EXPECT_EQ(d.code->text(), QStringLiteral("K7Q2M9"));
+    EXPECT_TRUE(d.code->isVisible());
+    EXPECT_EQ(fake.routes(), QStringList({ "station.register", "station.hello", "station.pair_code" }));
+    EXPECT_TRUE(d.code_info->text().endsWith(QStringLiteral("\nתקף עוד 10:00")));
+    EXPECT_EQ(hellos_waiting(), 1); // 600 seconds left: a multiple of five
+
+    clock->advance(535 * 1000);
+    EXPECT_EQ(d.code_info->text(),
+        QStringLiteral("הקלד את הקוד באפליקציה \"אורבנטה מובייל\" › הוסף עמדה.\nתקף עוד 1:05"));
+    // The service's own hellos come 2.5 s after it started and every 15 s.
+    auto service_hellos = [&] { return int(clock->elapsed_ms() >= 2500) + int(clock->elapsed_ms() / 15000); };
+    EXPECT_EQ(hellos_waiting(), 1 + 107 + service_hellos()); // 595 down to 65
+    clock->advance(56 * 1000);
+    EXPECT_TRUE(d.code_info->text().endsWith(QStringLiteral("תקף עוד 0:09")));
+    clock->advance(9 * 1000);
+    EXPECT_EQ(d.code_info->text(), QStringLiteral("פג תוקף הקוד. צור קוד חדש."));
+    EXPECT_FALSE(d.code->isVisible());
+    EXPECT_FALSE(d._tick->active());
+    EXPECT_EQ(hellos_waiting(), 1 + 107 + 12 + service_hellos()); // 60 down to 5, none at 0
+    drop_waiting_work();
+}
+
+TEST_F(RemoteDialogTest, PairingEndsTheCountdownAndFailuresLeaveItRunning)
+{
+    RemoteDialog& d = open();
+    QTest::mouseClick(d.b_code, Qt::LeftButton);
+    clock->advance(3000);
+    fake.queue("station.pair_code", RelayReply::raw(503, R"({"error": "השרת עמוס"})"));
+    QTest::mouseClick(d.b_code, Qt::LeftButton);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].title, QStringLiteral("קוד צימוד"));
+    EXPECT_EQ(warnings[0].text, QStringLiteral("השרת עמוס"));
+    EXPECT_TRUE(d._tick->active());
+    EXPECT_TRUE(d.code_info->text().endsWith(QStringLiteral("9:57")));
+
+    answer_hello({ { "ok", true }, { "paired", true }, { "account_name", "כהן" } });
+    EXPECT_FALSE(d._tick->active());
+    EXPECT_FALSE(d._code_exp.has_value());
+    EXPECT_TRUE(d.code->isHidden());
+    EXPECT_EQ(d.code_info->text(), QString());
+    drop_waiting_work();
+}
+
+TEST_F(RemoteDialogTest, UnpairAsksFirst)
+{
+    RemoteDialog& d = open();
+    service().relay()->ensure_registered(service().info());
+    answer_hello({ { "ok", true }, { "paired", true } });
+    workers.run_all();
+    fake.clear_requests();
+
+    answer_yes = false;
+    d._unpair();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].title, QStringLiteral("ניתוק"));
+    EXPECT_EQ(questions[0].text, QStringLiteral("לנתק את העמדה מהאפליקציה? עבודות שממתינות יבוטלו."));
+    EXPECT_TRUE(fake.requests().empty());
+
+    answer_yes = true;
+    fake.queue("station.unpair", RelayReply::close());
+    d._unpair();
+    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(hellos_waiting(), 0); // a refused unpair sends no hello
+    d._unpair();
+    EXPECT_EQ(fake.routes(), QStringList({ "station.unpair", "station.unpair" }));
+    EXPECT_EQ(hellos_waiting(), 1);
+    drop_waiting_work();
+}
+
+TEST_F(RemoteDialogTest, CandidatesFromPublishedRecentFolderAndAdded)
+{
+    QTemporaryDir elsewhere;
+    const QString folder = default_projects_dir();
+    QDir().mkpath(folder);
+    for (const char* name : { "b.tvlx", "A.TVLX", "notes.txt" })
+        write_text(QDir(folder).filePath(name), "{}");
+    const QString published = elsewhere.filePath("pub.tvlx");
+    const QString recent = elsewhere.filePath("recent.tvlx");
+    const QString added = elsewhere.filePath("added.tvlx");
+    for (const QString& path : { published, recent, added })
+        write_text(path, "{}");
+    write_config(Json { { "base", fake.base().toStdString() },
+        { "projects",
+            { { "p1", published.toStdString() },
+                { "p2", elsewhere.filePath("deleted.tvlx").toStdString() } } },
+        { "published", "2026-12-16T18:05" }, { "extra", Json::array({ added.toStdString() }) } });
+    window.recent_projects = { elsewhere.path() + "/./pub.tvlx", recent };
+
+    RemoteDialog& d = open();
+    QStringList listed;
+    QStringList checked;
+    for (int i = 0; i < d.list->count(); ++i) {
+        listed << d.list->item(i)->data(Qt::UserRole).toString();
+        if (d.list->item(i)->checkState() == Qt::Checked) checked << listed.last();
+    }
+    EXPECT_EQ(listed,
+        QStringList(
+            { published, recent, QDir(folder).filePath("A.TVLX"), QDir(folder).filePath("b.tvlx"), added }));
+    EXPECT_EQ(checked, QStringList({ published }));
+    EXPECT_EQ(d.list->item(0)->text(), QStringLiteral("pub    ·    ") + elsewhere.path());
+    EXPECT_EQ(d.pub_info->text(), QStringLiteral("פורסם לאחרונה: 2026-12-16 18:05"));
+
+    // Adding a file already listed checks it; the list starts again from the published marks.
+    d.list->item(1)->setCheckState(Qt::Checked);
+    chosen_file = added;
+    QTest::mouseClick(d.b_add, Qt::LeftButton);
+    ASSERT_EQ(file_requests.size(), 1u);
+    EXPECT_EQ(file_requests[0].filter, QStringLiteral("פרויקט אורבנטה (*.tvlx)"));
+    EXPECT_EQ(d._checked(), QStringList({ published, added }));
+    EXPECT_TRUE(
+        read_all(QDir(home.file(".tarvel-mirelune")).filePath("remote.json")).contains("\"extra\": [\n  \""));
+    EXPECT_EQ(service().cfg()->data["extra"].size(), 1u);
+}
+
+TEST_F(RemoteDialogTest, PublishingTellsTheCountsAndKeepsMarksOnFailure)
+{
+    QTemporaryDir projects;
+    Project shop = shop_project(projects.path());
+    shop.save(projects.filePath("shop.tvlx"));
+    write_products(projects.filePath("data.csv"), { "חלב,7290000000015,5.90" });
+    window.recent_projects = { projects.filePath("shop.tvlx") };
+    RemoteDialog& d = open();
+    EXPECT_EQ(d.pub_info->text(), QStringLiteral("עדיין לא פורסם"));
+    d.list->item(0)->setCheckState(Qt::Checked);
+
+    fake.queue("station.catalog", RelayReply::raw(500, R"({"error": "התקנה נכשלה"})"));
+    QTest::mouseClick(d.b_pub, Qt::LeftButton);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].text, QStringLiteral("התקנה נכשלה"));
+    EXPECT_EQ(d.list->item(0)->checkState(), Qt::Checked);
+    EXPECT_FALSE(service().cfg()->data.contains("published"));
+
+    fake.queue(
+        "station.catalog", RelayReply::json({ { "ok", true }, { "projects", 3 }, { "products", 12345 } }));
+    QTest::mouseClick(d.b_pub, Qt::LeftButton);
+    EXPECT_EQ(
+        window.statusBar()->currentMessage(), QStringLiteral("✓ פורסמו 3 פרויקטים ו-12,345 מוצרים לחיפוש."));
+    const Json sent = fake.requests("station.catalog").back().json();
+    EXPECT_EQ(sent["catalog"]["projects"][0]["name"], "מעדניה");
+    EXPECT_EQ(sent["products"].begin().value().size(), 1u);
+    EXPECT_EQ(d.pub_info->text(), QStringLiteral("פורסם לאחרונה: 2026-12-17 09:30"));
+    EXPECT_EQ(
+        service().cfg()->data["projects"].begin().value(), projects.filePath("shop.tvlx").toStdString());
+    EXPECT_EQ(d.list->item(0)->checkState(), Qt::Checked);
+
+    // Nothing checked: asked first; No sends nothing.
+    d.list->item(0)->setCheckState(Qt::Unchecked);
+    fake.clear_requests();
+    answer_yes = false;
+    QTest::mouseClick(d.b_pub, Qt::LeftButton);
+    EXPECT_EQ(questions.back().text, QStringLiteral("לא סומן אף פרויקט. לרוקן את הרשימה באפליקציה?"));
+    EXPECT_TRUE(fake.requests().empty());
+}
+
+TEST_F(RemoteDialogTest, AcceptBoxSwitchesAcceptanceAndOpeningChangesNothing)
+{
+    write_config(Json { { "base", fake.base().toStdString() }, { "accepting", true } });
+    RemoteDialog& d = open();
+    EXPECT_TRUE(d.accept_cb->isChecked());
+    EXPECT_EQ(hellos_waiting(), 1); // only the opening hello, no acceptance change
+    QTest::mouseClick(d.accept_cb, Qt::LeftButton);
+    EXPECT_FALSE(service().accepting());
+    EXPECT_FALSE(service().poll_timer_active());
+    EXPECT_TRUE(read_all(QDir(home.file(".tarvel-mirelune")).filePath("remote.json"))
+                    .contains("\"accepting\": false"));
+}
+
+TEST(StatusTexts, LabelsAndTimeLeft)
+{
+    EXPECT_EQ(status_texts().size(), 3u);
+    EXPECT_EQ(time_left_text(65), QStringLiteral("תקף עוד 1:05"));
+    EXPECT_EQ(time_left_text(9), QStringLiteral("תקף עוד 0:09"));
+    EXPECT_EQ(time_left_text(600), QStringLiteral("תקף עוד 10:00"));
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The station window: the station's state towards the relay, pairing a phone account, the projects
+// the phones see and their publishing, the acceptance switch and the log of phone jobs. Acts only
+// through the main window's station service.
+#include "core/remote/station_config.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+namespace orvanta {
+
+class RemoteService;
+class StationTimer;
+class WindowApi;
+
+// Job status to its label and colour in the log.
+struct StatusText {
+    QString status;
+    QString label;
+    QString colour;
+};
+const std::vector<StatusText>& status_texts();
+
+// "תקף עוד M:SS" for whole seconds left.
+QString time_left_text(qint64 seconds);
+
+class RemoteDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit RemoteDialog(WindowApi* main);
+    ~RemoteDialog() override;
+
+    WindowApi* main;
+    RemoteService* svc;
+    QLabel* state;
+    QLabel* code;
+    QLabel* code_info;
+    QPushButton* b_code;
+    QPushButton* b_unpair;
+    QListWidget* list;
+    QLabel* pub_info;
+    QPushButton* b_pub;
+    QCheckBox* accept_cb;
+    QTableWidget* table;
+    QPushButton* b_add;
+    QPushButton* b_close;
+    std::optional<QDateTime> _code_exp;
+    std::unique_ptr<StationTimer> _tick;
+
+    void _render();
+    void _make_code();
+    void _countdown();
+    void _unpair();
+    std::pair<QStringList, QSet<QString>> _candidates() const;
+    void _fill_projects();
+    void _add_project();
+    QStringList _checked() const;
+    void _publish();
+
+private:
+    void _accept_toggled(bool on);
+};
+
+} // namespace orvanta
