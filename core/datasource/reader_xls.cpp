@@ -254,12 +254,8 @@ public:
         , max_rows_(max_rows)
         , decoder_(code_page_decoder(globals.code_page))
     {
-        for (int format_id : globals.xf_format_ids) {
-            NumberFormatKind kind = builtin_format_kind(format_id);
-            for (const auto& [id, code] : globals.formats)
-                if (id == format_id) kind = format_code_kind(code);
+        for (NumberFormatKind kind : style_format_kinds(globals.xf_format_ids, globals.formats))
             xf_is_date_.push_back(kind != NumberFormatKind::Number);
-        }
     }
 
     Table read(BiffStream& stream, std::int64_t offset)

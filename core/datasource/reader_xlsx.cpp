@@ -7,6 +7,7 @@
 
 #include "core/datasource/xml_stream.h"
 
+#include <atomic>
 #include <future>
 #include <zip.h>
 
@@ -40,13 +41,27 @@ Table read_xlsx(const QString& path, const QString& sheet_name, long max_rows)
     if (!workbook.styles_part.empty()) style.format_kinds = read_xlsx_styles(archive, workbook.styles_part);
     // The shared strings are read on a second thread, from a second handle on the file (an archive
     // handle serves one thread), while the sheet streams on this one; cells wait with the index.
+    // When either reading fails the other one is abandoned at once, so a hostile part ends the
+    // whole reading as soon as it crosses its limit.
+    std::atomic<bool> abandon = false;
     std::future<std::vector<QString>> shared_strings;
     if (!workbook.shared_strings_part.empty())
-        shared_strings = std::async(std::launch::async, [&path, part = workbook.shared_strings_part] {
-            const XlsxArchive own_archive(path);
-            return read_xlsx_shared_strings(own_archive, part);
+        shared_strings = std::async(std::launch::async, [&path, &abandon, part = workbook.shared_strings_part] {
+            try {
+                const XlsxArchive own_archive(path);
+                return read_xlsx_shared_strings(own_archive, part, &abandon);
+            } catch (...) {
+                abandon = true;
+                throw;
+            }
         });
-    XlsxSheetRows rows = read_xlsx_sheet_rows(archive, sheet.part, style, max_rows);
+    XlsxSheetRows rows;
+    try {
+        rows = read_xlsx_sheet_rows(archive, sheet.part, style, max_rows, &abandon);
+    } catch (...) {
+        abandon = true;
+        throw;
+    }
     return finish_xlsx_table(std::move(rows), shared_strings.valid() ? shared_strings.get() : std::vector<QString>());
 }
 

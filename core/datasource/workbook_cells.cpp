@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 namespace orvanta {
 
@@ -41,10 +42,25 @@ bool is_elapsed_bracket(QStringView inside)
 
 } // namespace
 
-void check_table_cells(std::size_t cells)
+void check_table_cells(std::size_t cells, std::string_view holder, std::size_t max_cells)
 {
-    if (cells > MAX_TABLE_CELLS)
-        throw ReaderError("the sheet holds more than " + std::to_string(MAX_TABLE_CELLS) + " cells");
+    if (cells > max_cells)
+        throw ReaderError("the " + std::string(holder) + " holds more than " + std::to_string(max_cells) + " cells");
+}
+
+std::vector<NumberFormatKind> style_format_kinds(const std::vector<int>& style_format_ids,
+    const std::vector<std::pair<int, QString>>& custom_formats)
+{
+    std::unordered_map<int, NumberFormatKind> custom_kinds;
+    custom_kinds.reserve(custom_formats.size());
+    for (const auto& [id, code] : custom_formats) custom_kinds.insert_or_assign(id, format_code_kind(code));
+    std::vector<NumberFormatKind> kinds;
+    kinds.reserve(style_format_ids.size());
+    for (int format_id : style_format_ids) {
+        const auto custom = custom_kinds.find(format_id);
+        kinds.push_back(custom != custom_kinds.end() ? custom->second : builtin_format_kind(format_id));
+    }
+    return kinds;
 }
 
 NumberFormatKind builtin_format_kind(int format_id)

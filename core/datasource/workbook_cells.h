@@ -7,6 +7,9 @@
 #include <QStringView>
 #include <cstddef>
 #include <cstdio>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orvanta {
 
@@ -15,8 +18,9 @@ namespace orvanta {
 // stay far below (1,048,576 rows of 19 columns).
 constexpr std::size_t MAX_TABLE_CELLS = 20'000'000;
 
-// Throws ReaderError when a table of `cells` cells would pass MAX_TABLE_CELLS.
-void check_table_cells(std::size_t cells);
+// Throws ReaderError when a table of `cells` cells would pass `max_cells`; `holder` names what holds
+// them in the description ("the sheet holds more than ...").
+void check_table_cells(std::size_t cells, std::string_view holder = "sheet", std::size_t max_cells = MAX_TABLE_CELLS);
 
 // Opens a workbook for reading ourselves, so that a refused access (FileAccessDenied) is told apart
 // from a missing or damaged file (ReaderError with the system's description).
@@ -27,6 +31,12 @@ enum class NumberFormatKind { Number, DateTime, TimeOfDay, Duration };
 
 // The kind of a built-in format id that a workbook may use without storing its code.
 NumberFormatKind builtin_format_kind(int format_id);
+
+// The kind of number format of each cell style, from the format id of each style (by style index)
+// and the format codes the workbook stores (id and code; a later code of the same id wins). Formats
+// are looked up by id, so a workbook of a million styles and formats reads in linear time.
+std::vector<NumberFormatKind> style_format_kinds(const std::vector<int>& style_format_ids,
+    const std::vector<std::pair<int, QString>>& custom_formats);
 
 // The kind of a format code such as "dd/mm/yyyy", "h:mm", "[h]:mm:ss" or "#,##0.00 [$₪-40D]".
 NumberFormatKind format_code_kind(QStringView code);

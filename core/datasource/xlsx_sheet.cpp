@@ -204,6 +204,9 @@ public:
 private:
     void start_row(const char** attributes)
     {
+        // A row inside a row would hand the inner row's cells on twice.
+        if (in_row_) throw ReaderError("row " + std::to_string(row_number_) + " holds another row");
+        in_row_ = true;
         const char* r = attribute(attributes, "r");
         row_number_ = r ? std::max(whole_number(r, 0), 0L) : 0;
         row_.clear();
@@ -214,6 +217,7 @@ private:
 
     void end_row()
     {
+        in_row_ = false;
         bool empty = row_shared_.empty();
         for (const auto& value : row_)
             if (!is_empty_cell(value)) empty = false;
@@ -223,6 +227,7 @@ private:
             parser_->stop();
         }
         row_ = TableRow();
+        row_shared_.clear();
     }
 
     void start_cell(const char** attributes)
@@ -238,6 +243,7 @@ private:
                 else if (name[0] == 's') s = at[1];
             }
         }
+        if (!in_row_) throw ReaderError(std::string("cell ") + (r ? r : "") + " lies outside a row");
         long column = r ? column_of(r) : -1;
         if (column < 0) column = last_column_ + 1;
         last_column_ = column;
@@ -303,6 +309,7 @@ private:
     SaxParser* parser_ = nullptr;
     bool done_ = false;
 
+    bool in_row_ = false;
     TableRow row_;
     std::size_t row_capacity_ = 0; // widest row so far: rows are built without regrowing
     long row_number_ = 0;
@@ -319,8 +326,13 @@ private:
     std::string text_;
 };
 
+bool abandoned(const std::atomic<bool>* abandon)
+{
+    return abandon && *abandon;
+}
+
 XlsxSheetRows read_rows_in_order(const XlsxArchive& archive, const std::string& part, const XlsxSheetStyle& style,
-    long max_rows)
+    long max_rows, const std::atomic<bool>* abandon)
 {
     XlsxSheetRows rows;
     RowSink sink(rows, max_rows);
@@ -329,7 +341,7 @@ XlsxSheetRows read_rows_in_order(const XlsxArchive& archive, const std::string& 
     handler.set_parser(&parser);
     bool running = true;
     archive.stream_part_ahead(part, MAX_SHEET_BYTES, [&](const char* data, std::size_t size) {
-        running = parser.feed(data, size, false, part);
+        running = !abandoned(abandon) && parser.feed(data, size, false, part);
         return running;
     });
     if (running) parser.feed("", 0, true, part);
@@ -382,9 +394,14 @@ SegmentRows parse_segment(const std::string& bytes, const XlsxSheetStyle& style,
     handler.set_parser(&parser);
     static const std::string open = "<sheetData>";
     static const std::string close = "</sheetData>";
-    parser.feed(open.data(), open.size(), false, part);
-    parser.feed(bytes.data(), bytes.size(), false, part);
-    parser.feed(close.data(), close.size(), true, part);
+    try {
+        parser.feed(open.data(), open.size(), false, part);
+        parser.feed(bytes.data(), bytes.size(), false, part);
+        parser.feed(close.data(), close.size(), true, part);
+    } catch (const ReaderError&) {
+        // A fault inside a piece may come from the cut; the reading in one piece tells it exactly.
+        throw ReadInOrder();
+    }
     return rows;
 }
 
@@ -484,7 +501,7 @@ private:
 // Parses the pieces of the sheet on several threads, at most `workers` ahead of the rows already
 // taken, so that stopping early (empty rows, max_rows) wastes little and memory stays bounded.
 XlsxSheetRows read_rows_in_pieces(const XlsxArchive& archive, const std::string& part, const XlsxSheetStyle& style,
-    long max_rows, std::size_t workers)
+    long max_rows, std::size_t workers, const std::atomic<bool>* abandon)
 {
     XlsxSheetRows rows;
     RowSink sink(rows, max_rows);
@@ -503,7 +520,10 @@ XlsxSheetRows read_rows_in_pieces(const XlsxArchive& archive, const std::string&
     };
     SegmentSplitter splitter;
     archive.stream_part_ahead(part, MAX_SHEET_BYTES,
-        [&](const char* data, std::size_t size) { return splitter.feed(data, size, hand_on) && !stopped; });
+        [&](const char* data, std::size_t size) {
+            return !abandoned(abandon) && splitter.feed(data, size, hand_on) && !stopped;
+        });
+    if (abandoned(abandon)) return rows;
     if (!stopped) splitter.finish();
     while (!stopped && !parsing.empty()) take_oldest();
     return rows;
@@ -512,18 +532,19 @@ XlsxSheetRows read_rows_in_pieces(const XlsxArchive& archive, const std::string&
 } // namespace
 
 XlsxSheetRows read_xlsx_sheet_rows(const XlsxArchive& archive, const std::string& part, const XlsxSheetStyle& style,
-    long max_rows)
+    long max_rows, const std::atomic<bool>* abandon)
 {
     const std::size_t cores = std::thread::hardware_concurrency();
     if (cores >= 4) {
         try {
-            return read_rows_in_pieces(archive, part, style, max_rows, std::min<std::size_t>(cores - 2, 8));
-        } catch (...) {
-            // Any failure of the pieces (a damaged sheet included) is judged by the reading in
-            // one piece, which gives the exact description.
+            return read_rows_in_pieces(archive, part, style, max_rows, std::min<std::size_t>(cores - 2, 8), abandon);
+        } catch (const ReadInOrder&) {
+            // A sheet the pieces cannot take (or a damaged one) is judged by the reading in one
+            // piece, which gives the exact description. A limit that was crossed stays crossed:
+            // reading a bomb twice would double its cost.
         }
     }
-    return read_rows_in_order(archive, part, style, max_rows);
+    return read_rows_in_order(archive, part, style, max_rows, abandon);
 }
 
 Table finish_xlsx_table(XlsxSheetRows sheet, const std::vector<QString>& shared_strings)
@@ -533,6 +554,10 @@ Table finish_xlsx_table(XlsxSheetRows sheet, const std::vector<QString>& shared_
         if (cell.index >= shared_strings.size())
             throw ReaderError("cell " + cell_name(long(cell.row) + 1, long(cell.column)) + " names shared string "
                 + std::to_string(cell.index) + " of " + std::to_string(shared_strings.size()));
+        // Every waiting cell has its place in its row; a place that is missing is a fault of ours,
+        // and must not become a write past the row.
+        if (cell.row >= rows.size() || cell.column >= rows[cell.row].size())
+            throw ReaderError("cell " + cell_name(long(cell.row) + 1, long(cell.column)) + " lies outside the table");
         rows[cell.row][cell.column] = Value(shared_strings[cell.index]);
     }
     // While reading, rows showing shared strings counted as not empty; now that their texts are

@@ -5,6 +5,7 @@
 #include "core/datasource/workbook_cells.h"
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,8 +33,9 @@ struct XlsxSheetStyle {
 // Reads the rows of the sheet part from row 1 until the part ends, `max_rows` rows are read (when
 // positive) or the run of empty rows that ends a sheet is reached. At most the first columns up to
 // the width limit are kept. Rows showing shared strings count as not empty while being read.
+// Reading ends early, with the rows read so far, once `abandon` is set.
 XlsxSheetRows read_xlsx_sheet_rows(const XlsxArchive& archive, const std::string& part, const XlsxSheetStyle& style,
-    long max_rows);
+    long max_rows, const std::atomic<bool>* abandon = nullptr);
 
 // Fills the shared strings into their cells, drops what lies past the run of empty rows that ends
 // a sheet, and gives every row the table's width (the last column holding a value).

@@ -257,22 +257,15 @@ std::vector<NumberFormatKind> read_xlsx_styles(const XlsxArchive& archive, const
 {
     StylesHandler handler;
     parse_part(archive, part, MAX_SMALL_PART_BYTES, handler);
-    std::vector<NumberFormatKind> kinds;
-    kinds.reserve(handler.xf_format_ids.size());
-    for (int format_id : handler.xf_format_ids) {
-        NumberFormatKind kind = builtin_format_kind(format_id);
-        for (const auto& [id, code] : handler.custom_formats)
-            if (id == format_id) kind = format_code_kind(code);
-        kinds.push_back(kind);
-    }
-    return kinds;
+    return style_format_kinds(handler.xf_format_ids, handler.custom_formats);
 }
 
-std::vector<QString> read_xlsx_shared_strings(const XlsxArchive& archive, const std::string& part)
+std::vector<QString> read_xlsx_shared_strings(const XlsxArchive& archive, const std::string& part,
+    const std::atomic<bool>* abandon)
 {
     std::vector<QString> strings;
     SharedStringsHandler handler(strings);
-    parse_part(archive, part, MAX_SHARED_STRINGS_BYTES, handler, true);
+    parse_part(archive, part, MAX_SHARED_STRINGS_BYTES, handler, true, abandon);
     return strings;
 }
 

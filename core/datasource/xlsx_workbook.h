@@ -4,6 +4,7 @@
 #include "core/datasource/workbook_cells.h"
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,7 +42,9 @@ XlsxWorkbook read_xlsx_workbook(const XlsxArchive& archive);
 std::vector<NumberFormatKind> read_xlsx_styles(const XlsxArchive& archive, const std::string& part);
 
 // The shared strings in order, rich-text runs joined, phonetic runs left out, in normal form.
-std::vector<QString> read_xlsx_shared_strings(const XlsxArchive& archive, const std::string& part);
+// Reading ends early, with what was read, once `abandon` is set.
+std::vector<QString> read_xlsx_shared_strings(const XlsxArchive& archive, const std::string& part,
+    const std::atomic<bool>* abandon = nullptr);
 
 // Decodes the "_xHHHH_" escapes with which the format writes characters XML cannot hold.
 QString decode_xml_escapes(const QString& text);

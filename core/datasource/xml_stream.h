@@ -1,7 +1,9 @@
 #pragma once
 // Streaming (SAX) reading of the XML parts of a workbook package on expat.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,10 @@ public:
     virtual void text(const char* data, int size) = 0;
 };
 
+// Workbook parts are flat (a sheet cell's text lies seven elements deep); a deeper document can
+// only be hostile, and refusing it at once keeps it from growing the parser's stack of open elements.
+inline constexpr int MAX_XML_DEPTH = 64;
+
 class SaxParser {
 public:
     explicit SaxParser(SaxHandler& handler);
@@ -29,14 +35,26 @@ public:
     SaxParser& operator=(const SaxParser&) = delete;
 
     // Parses the next piece of the document. Returns false once a handler has called stop();
-    // throws ReaderError (prefixed with `part`) on malformed XML.
+    // throws ReaderError (prefixed with `part`) on malformed XML or elements nested deeper than
+    // MAX_XML_DEPTH, and passes on what a handler throws.
     bool feed(const char* data, std::size_t size, bool last, const std::string& part);
     // Ends the parse from inside a handler; the rest of the document is never read.
     void stop();
 
 private:
+    static void on_start(void* parser, const char* name, const char** attributes);
+    static void on_end(void* parser, const char* name);
+    static void on_text(void* parser, const char* text, int size);
+    static SaxParser& of(void* parser);
+    // Ends the parse with the exception in flight, which feed() passes on: exceptions must not
+    // unwind through the parser's own frames.
+    void fail(std::exception_ptr failure);
+
+    SaxHandler& handler_;
     XML_Parser parser_;
     bool stopped_ = false;
+    int depth_ = 0;
+    std::exception_ptr failure_;
 };
 
 // The value of the attribute with that local name, or nullptr.
@@ -44,7 +62,8 @@ const char* attribute(const char** attributes, std::string_view name);
 
 // Parses a whole part of the package (at most `max_bytes` once inflated) with the handler. With
 // `inflate_ahead`, a second thread inflates while this one parses (worth it for large parts).
+// Parsing ends early, without an error, once `abandon` is set (the caller is failing anyway).
 void parse_part(const XlsxArchive& archive, const std::string& part, std::uint64_t max_bytes, SaxHandler& handler,
-    bool inflate_ahead = false);
+    bool inflate_ahead = false, const std::atomic<bool>* abandon = nullptr);
 
 } // namespace orvanta

@@ -148,6 +148,8 @@ TEST(ReaderXlsx, DamagedFilesFailWithTheReadersDescription)
         /*5*/ { "damaged/doctype.xlsx", "document type" },
         /*6*/ { "damaged/huge_cell.xlsx", "MiB" },
         /*7*/ { "missing.xlsx", "No such file" },
+        /*8*/ { "damaged/nested_rows.xlsx", "row 1 holds another row" },
+        /*9*/ { "damaged/cell_outside_row.xlsx", "cell Z2 lies outside a row" },
     };
     const auto read = [](const QString& path) { read_xlsx(path, "", 0); };
     for (const auto& c : cases) expect_reader_error(read, c.file, c.description_part);
