@@ -263,11 +263,12 @@ enum class CsvState { StartRecord, StartField, InField, InQuotedField, QuoteInQu
 
 class CsvParser {
 public:
-    CsvParser(const QString& text, const CsvDialect& dialect, long max_rows)
+    CsvParser(const QString& text, const CsvDialect& dialect, long max_rows, std::size_t max_cells)
         : text_(reinterpret_cast<const char16_t*>(text.constData()))
         , size_(size_t(text.size()))
         , dialect_(dialect)
         , max_rows_(max_rows)
+        , max_cells_(max_cells)
     {
     }
 
@@ -400,6 +401,7 @@ private:
         while (end > begin && is_unicode_space(raw.at(end - 1).unicode()))
             --end;
         const QStringView trimmed = raw.mid(begin, end - begin);
+        count_cell();
         const size_t column = record_.size();
         if (!table_.empty() && column < table_.back().size() && table_.back()[column].text() == trimmed)
             record_.push_back(table_.back()[column]);
@@ -409,8 +411,16 @@ private:
         pending_ = QStringView();
     }
 
+    // The workbooks' cell limit holds for CSV too: a small file of nothing but delimiters or line
+    // breaks must not take all memory. A record without fields still takes its row's place.
+    void count_cell()
+    {
+        check_table_cells(++stored_cells_, "file", max_cells_);
+    }
+
     void end_record()
     {
+        if (record_.empty()) count_cell();
         const size_t width = record_.size();
         table_.push_back(std::move(record_));
         record_ = TableRow();
@@ -436,6 +446,8 @@ private:
     QStringView pending_; // a field still lying in the text, not yet copied
     TableRow record_;
     Table table_;
+    std::size_t max_cells_;
+    std::size_t stored_cells_ = 0;
 };
 
 QByteArray read_file_bytes(const QString& path)
@@ -514,9 +526,9 @@ CsvDialect csv_dialect_of(const QString& text)
     return sniff_csv_dialect(sample).value_or(CsvDialect());
 }
 
-Table parse_csv(const QString& text, const CsvDialect& dialect, long max_rows)
+Table parse_csv(const QString& text, const CsvDialect& dialect, long max_rows, std::size_t max_cells)
 {
-    return CsvParser(text, dialect, max_rows).run();
+    return CsvParser(text, dialect, max_rows, max_cells).run();
 }
 
 Table read_csv(const QString& path, long max_rows)

@@ -3,6 +3,7 @@
 // all, the dialect is guessed from the start of the text, every field is trimmed and stays text.
 // Failures throw ReaderError (the reader's own description) or FileAccessDenied.
 #include "core/datasource/value.h"
+#include "core/datasource/workbook_cells.h"
 
 #include <QByteArray>
 #include <QString>
@@ -39,8 +40,10 @@ std::optional<CsvDialect> sniff_csv_dialect(QStringView sample);
 CsvDialect csv_dialect_of(const QString& text);
 
 // Splits a text into records; empty lines give empty rows, fields are trimmed texts.
-// `max_rows` > 0 stops after that many records.
-Table parse_csv(const QString& text, const CsvDialect& dialect, long max_rows = 0);
+// `max_rows` > 0 stops after that many records. A table of more than `max_cells` cells (a record
+// without fields counting as one) fails with ReaderError, as a workbook's does.
+Table parse_csv(const QString& text, const CsvDialect& dialect, long max_rows = 0,
+    std::size_t max_cells = MAX_TABLE_CELLS);
 
 // Reads a whole CSV file into rows (no trailing-row trimming).
 Table read_csv(const QString& path, long max_rows = 0);

@@ -189,6 +189,34 @@ TEST(ParseCsv, StopsAfterMaxRows)
     EXPECT_EQ(parse_csv(text, CsvDialect(), 99).size(), 5u);
 }
 
+// The workbooks' cell limit, here with a small limit: a record without fields takes a row's place
+// and counts as one cell, so a file of nothing but line breaks is bounded too.
+TEST(ParseCsv, RefusesMoreCellsThanTheLimit)
+{
+    struct Case {
+        const char* text;
+        bool refused;
+    } cases[] = {
+        /*0*/ { "a,b\nc,d", false },
+        /*1*/ { "a,b\nc,d,e", true },
+        /*2*/ { "a\n\nb\n\n", false }, // two empty records
+        /*3*/ { "\n\n\n\n\n", true },
+        /*4*/ { ",,,,", true }, // one record of five empty fields
+        /*5*/ { "\"a,b,c,d,e\"", false },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        try {
+            const Table table = parse_csv(QString::fromUtf8(cases[i].text), CsvDialect(), 0, 4);
+            EXPECT_FALSE(cases[i].refused) << "case " << i << " read " << table.size() << " rows";
+        } catch (const ReaderError& error) {
+            EXPECT_TRUE(cases[i].refused) << "case " << i;
+            EXPECT_STREQ(error.what(), "the file holds more than 4 cells") << "case " << i;
+        }
+    }
+    // max_rows stops the reading before the limit is reached
+    EXPECT_EQ(parse_csv(u"a,b\nc,d\ne,f"_qs, CsvDialect(), 2, 4).size(), 2u);
+}
+
 TEST(ReadCsv, Fixtures)
 {
     struct Case {
