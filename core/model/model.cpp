@@ -167,7 +167,7 @@ ElementPtr Template::element(const QString& eid) const
 const QByteArray* AssetEntry::find(const QString& key) const
 {
     for (const auto& member : members)
-        if (member.first == key) return &member.second;
+        if (member.key == key) return member.json ? nullptr : &member.value;
     return nullptr;
 }
 
@@ -277,8 +277,8 @@ QString Project::add_asset(const QString& file_path)
             QStringLiteral("לא ניתן לקרוא את קובץ התמונה: %1\n%2").arg(file_path, file.errorString()));
     const QString key = uid();
     AssetEntry entry;
-    entry.members.emplace_back(QStringLiteral("name"), QFileInfo(file_path).fileName().toUtf8());
-    entry.members.emplace_back(QStringLiteral("data"), bytes.toBase64());
+    entry.members.push_back({ QStringLiteral("name"), QFileInfo(file_path).fileName().toUtf8() });
+    entry.members.push_back({ QStringLiteral("data"), bytes.toBase64() });
     assets.emplace_back(key, std::move(entry));
     return key;
 }

@@ -226,11 +226,22 @@ struct DataSource {
 
 // One embedded picture as the file holds it: normally {"name": base name, "data": Base64 text}.
 // Entries are kept member by member as read, so an entry of another shape saves back unchanged.
+// One member of an asset entry. Entries are kept as the file gives them: a member that is no string
+// (a later version's "size": 1) holds its JSON text, so that saving writes it back unchanged.
+struct AssetMember {
+    QString key;
+    QByteArray value; // the string's UTF-8 bytes, or the JSON text when `json`
+    bool json = false;
+
+    bool operator==(const AssetMember&) const = default;
+};
+
 struct AssetEntry {
-    std::vector<std::pair<QString, QByteArray>> members; // key to the string's UTF-8 bytes
+    std::vector<AssetMember> members; // in the file's order
 
     bool operator==(const AssetEntry&) const = default;
     bool empty() const { return members.empty(); }
+    // The string member of that key, or nullptr (none, or not a string).
     const QByteArray* find(const QString& key) const;
     // The picture file's base name shown to the user; empty when the entry has none.
     QString name() const;

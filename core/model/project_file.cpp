@@ -248,7 +248,9 @@ bool is_empty_value(const Json& value)
     if (value.is_null()) return true;
     if (value.is_boolean()) return !value.get<bool>();
     if (value.is_number()) return value.get<double>() == 0;
-    if (value.is_string() || value.is_array() || value.is_object()) return value.empty();
+    // nlohmann's empty() is false for every string, so the text is asked itself.
+    if (value.is_string()) return value.get_ref<const std::string&>().empty();
+    if (value.is_array() || value.is_object()) return value.empty();
     return false;
 }
 
@@ -267,10 +269,15 @@ AssetEntry asset_from_dict(const Json& d, const std::string& key)
     AssetEntry entry;
     entry.members.reserve(d.size());
     for (auto it = d.begin(); it != d.end(); ++it) {
-        if (!it.value().is_string()) wrong_type(it.key());
+        const QString member_key = QString::fromStdString(it.key());
+        if (!it.value().is_string()) {
+            // Members are not examined: a later version's member of another type is kept as it is.
+            const std::string json = it.value().dump();
+            entry.members.push_back({ member_key, QByteArray(json.data(), qsizetype(json.size())), true });
+            continue;
+        }
         const auto& text = it.value().get_ref<const std::string&>();
-        entry.members.emplace_back(
-            QString::fromStdString(it.key()), QByteArray(text.data(), qsizetype(text.size())));
+        entry.members.push_back({ member_key, QByteArray(text.data(), qsizetype(text.size())) });
     }
     return entry;
 }
@@ -278,8 +285,10 @@ AssetEntry asset_from_dict(const Json& d, const std::string& key)
 Json asset_to_dict(const AssetEntry& entry)
 {
     Json object = Json::object();
-    for (const auto& [key, value] : entry.members)
-        object[key.toStdString()] = std::string(value.constData(), size_t(value.size()));
+    for (const auto& member : entry.members) {
+        const std::string bytes(member.value.constData(), size_t(member.value.size()));
+        object[member.key.toStdString()] = member.json ? Json::parse(bytes) : Json(bytes);
+    }
     return object;
 }
 

@@ -146,6 +146,10 @@ TEST(ProjectFile, LoadThenSaveIsByteIdenticalAndKeepsIdentifiers)
 
 TEST(ProjectFile, ReadingRulesForMissingAndExtraKeys)
 {
+    const auto no_data_source = [](const Project& p) {
+        EXPECT_FALSE(p.datasource);
+        EXPECT_TRUE(p.to_dict()["datasource"].is_null());
+    };
     struct Case {
         const char* json;
         void (*check)(const Project&);
@@ -193,13 +197,38 @@ TEST(ProjectFile, ReadingRulesForMissingAndExtraKeys)
         /* 8 a later duplicate key wins */
         { R"({"format": "tarvel-mirelune", "name": "a", "name": "b"})",
             [](const Project& p) { EXPECT_EQ(p.name, "b"); } },
+        /* 9 every empty or false value means no data source, saved again as null */
+        { R"({"format": "tarvel-mirelune", "datasource": ""})", no_data_source },
+        /* 10 */ { R"({"format": "tarvel-mirelune", "datasource": false})", no_data_source },
+        /* 11 */ { R"({"format": "tarvel-mirelune", "datasource": 0})", no_data_source },
+        /* 12 */ { R"({"format": "tarvel-mirelune", "datasource": []})", no_data_source },
+        /* 13 asset members are not examined: a later version's member of another type is kept */
+        { R"({"format": "tarvel-mirelune", "assets": {"k": {"name": "a.png", "size": 1, "meta": {"w": [2.5, null]},
+              "data": "iVBORw0KGgo="}}})",
+            [](const Project& p) {
+                EXPECT_EQ(p.asset("k")->name(), "a.png");
+                EXPECT_TRUE(p.asset_bytes("k"));
+                EXPECT_EQ(p.to_dict()["assets"],
+                    Json::parse(R"({"k": {"name": "a.png", "size": 1, "meta": {"w": [2.5, null]},
+                        "data": "iVBORw0KGgo="}})"));
+            } },
+        /* 14 picture data of another type loads, and fails only when drawn */
+        { R"({"format": "tarvel-mirelune", "assets": {"k": {"name": "a.png", "data": 5}}})",
+            [](const Project& p) {
+                EXPECT_THROW(p.asset_bytes("k"), ProjectError);
+                EXPECT_EQ(p.to_dict()["assets"]["k"]["data"], Json(5));
+            } },
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.tvlx"));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
         write_bytes(path, cases[i].json);
-        cases[i].check(Project::load(path));
+        Project loaded = Project::load(path);
+        cases[i].check(loaded);
+        // What was kept is written and read back alike.
+        loaded.save(path);
+        EXPECT_EQ(Project::load(path).to_dict(), loaded.to_dict());
     }
 }
 
