@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -43,21 +44,29 @@ void sync_folder(const QByteArray& folder)
     ::close(fd);
 }
 
+// Creates a new temporary file beside `target`, failing rather than opening one that exists.
+int create_temporary(const QByteArray& target, mode_t mode, QByteArray& temporary)
+{
+    for (int attempt = 0;; ++attempt) {
+        const quint64 random = QRandomGenerator::global()->generate64();
+        temporary = target + '.' + QByteArray::number(random, 36) + ".tmp";
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST || attempt >= 100) return fd;
+    }
+}
+
 } // namespace
 
 void write_file_atomically(const QString& path, QByteArrayView bytes, FileAccess access)
 {
     const QByteArray target = QFile::encodeName(path);
-    const QByteArray temporary = target + ".tmp";
     const bool owner_only = access == FileAccess::OwnerOnly;
-    const int fd
-        = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, owner_only ? 0600 : 0666);
+    QByteArray temporary;
+    const int fd = create_temporary(target, owner_only ? 0600 : 0666, temporary);
     if (fd < 0) fail(path, errno);
 
     int error_number = 0;
-    // A temporary file left from before keeps its old mode through O_TRUNC.
-    if (owner_only && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) error_number = errno;
-    if (error_number == 0 && (!write_all(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0))
+    if (!write_all(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0)
         error_number = errno;
     if (::close(fd) != 0 && error_number == 0) error_number = errno;
     if (error_number == 0 && ::rename(temporary.constData(), target.constData()) != 0) error_number = errno;

@@ -25,8 +25,10 @@ private:
 // Who may read the new file: everyone the umask allows, or its owner alone (files holding secrets).
 enum class FileAccess { Shared, OwnerOnly };
 
-// Writes bytes to "<path>.tmp", flushes it to the disk, then renames it over path in one step.
-// On failure throws FileWriteError, removes the temporary file and leaves path as it was.
+// Writes bytes to a temporary file of its own beside path ("<path>.<random>.tmp", created
+// exclusively, so two programs saving one file never share it), flushes it to the disk, then
+// renames it over path in one step. On failure throws FileWriteError, removes the temporary file
+// and leaves path as it was.
 // Takes a QByteArray, a std::string or a literal alike.
 void write_file_atomically(const QString& path, QByteArrayView bytes, FileAccess access = FileAccess::Shared);
 

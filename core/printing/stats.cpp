@@ -3,6 +3,7 @@
 #include "core/model/json_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/data_folders.h"
+#include "platform/file_lock.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -19,6 +20,14 @@ using Json = nlohmann::ordered_json;
 
 // Serialises the read, add and write of every count within the program; not re-entrant.
 std::mutex count_lock;
+
+// The designer and the station may count into one data folder at the same time: the read, add
+// and write of a count hold this file's lock, so that neither program's count is lost. (The lock
+// cannot be on stats.json itself: every write replaces that file.)
+QString lock_path()
+{
+    return QDir(data_dir()).filePath(QStringLiteral("stats.json.lock"));
+}
 
 // A missing, unreadable or damaged file reads as empty. A byte-order mark counts as damage: the
 // file is plain UTF-8 JSON, and a parser that skipped the mark would accept what we never write.
@@ -86,6 +95,7 @@ void add(double n, const QString& source)
     const auto whole = std::int64_t(std::trunc(n));
 
     std::lock_guard lock(count_lock);
+    const FileLock between_programs(lock_path());
     Json stats = get();
     Json& by_source = stats["by_source"];
     if (!is_count(stats["total"])) throw StatsError("the statistics total is not a number");

@@ -23,7 +23,8 @@ nlohmann::ordered_json get();
 
 // Adds the whole part of n to the total and to the source's count and renews "last". Does
 // nothing for n of 0 or less. Throws when the file holds the wrong shape (left unchanged) or
-// cannot be written; readers always see the old file or the new one whole.
+// cannot be written; readers always see the old file or the new one whole. Programs counting
+// into one data folder at once take turns, so no count is lost.
 void add(double n, const QString& source = QStringLiteral("desktop"));
 
 // add() for callers whose labels already went out: a failing count must not turn a print into

@@ -1,4 +1,5 @@
 #include "platform/atomic_file.h"
+#include "tests/support/second_program.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,11 @@ QByteArray read_bytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+QStringList temporary_files(const QString& folder)
+{
+    return QDir(folder).entryList({ QStringLiteral("*.tmp") }, QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+
 } // namespace
 
 TEST(AtomicFile, WritesNewFilesAndReplacesOldOnes)
@@ -27,7 +33,7 @@ TEST(AtomicFile, WritesNewFilesAndReplacesOldOnes)
     EXPECT_EQ(read_bytes(path), "");
     write_file_atomically(path, QByteArray(1 << 20, 'x'));
     EXPECT_EQ(read_bytes(path).size(), 1 << 20);
-    EXPECT_FALSE(QFile::exists(path + ".tmp"));
+    EXPECT_TRUE(temporary_files(dir.path()).isEmpty());
 }
 
 TEST(AtomicFile, FailureLeavesTheOldFileWhole)
@@ -40,9 +46,8 @@ TEST(AtomicFile, FailureLeavesTheOldFileWhole)
         QString target;
         const char* blocking_folder; // made before the write, so that it fails even for root
     } cases[] = {
-        /* 0 the temporary name is taken by a folder */ { "tmp", path, "remote.json.tmp" },
-        /* 1 the target is a folder that is not empty */ { "target", dir.filePath("folder"), "folder/inner" },
-        /* 2 no such folder */ { "parent", dir.filePath("none/remote.json"), nullptr },
+        /* 0 the target is a folder that is not empty */ { "target", dir.filePath("folder"), "folder/inner" },
+        /* 1 no such folder */ { "parent", dir.filePath("none/remote.json"), nullptr },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -58,5 +63,74 @@ TEST(AtomicFile, FailureLeavesTheOldFileWhole)
         EXPECT_EQ(read_bytes(path), "old");
     }
     // A failed rename removes its temporary file.
-    EXPECT_FALSE(QFile::exists(dir.filePath("folder.tmp")));
+    EXPECT_TRUE(temporary_files(dir.path()).isEmpty());
+    // A temporary name left by an older save (here a folder) is never reused.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("remote.json.tmp"));
+    write_file_atomically(path, "new");
+    EXPECT_EQ(read_bytes(path), "new");
+}
+
+namespace {
+
+constexpr qsizetype RACE_FILE_BYTES = 64 * 1024;
+
+// One program's version of the file: every byte the same, so a mixed or short read shows.
+QByteArray version(char byte)
+{
+    return QByteArray(RACE_FILE_BYTES, byte);
+}
+
+} // namespace
+
+// Two programs (the designer and the station) saving one file at the same time: every save must
+// succeed, and a reader must always find one whole version, never a mix or a shortened file.
+TEST(AtomicFile, TwoProgramsSaveOneFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shop.tvlx"));
+    write_file_atomically(path, version('0'));
+    std::unique_ptr<QProcess> programs[] = {
+        orvanta::testing::start_second_program(QStringLiteral("AtomicFile.DISABLED_SavesAsSecondProgram"),
+            { { "ORVANTA_RACE_FILE", path }, { "ORVANTA_RACE_BYTE", QStringLiteral("A") } }),
+        orvanta::testing::start_second_program(QStringLiteral("AtomicFile.DISABLED_SavesAsSecondProgram"),
+            { { "ORVANTA_RACE_FILE", path }, { "ORVANTA_RACE_BYTE", QStringLiteral("B") } }),
+    };
+    int reads = 0;
+    int torn = 0;
+    const auto running = [&] {
+        for (auto& program : programs)
+            if (program->state() != QProcess::NotRunning) return true;
+        return false;
+    };
+    while (running()) {
+        const QByteArray bytes = read_bytes(path);
+        ++reads;
+        if (bytes != version('0') && bytes != version('A') && bytes != version('B')) ++torn;
+        for (auto& program : programs) program->waitForFinished(0);
+    }
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    for (auto& program : programs) {
+        ASSERT_TRUE(program->waitForFinished(60000));
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program->exitCode(), 0) << "a save failed";
+    }
+    const QByteArray last = read_bytes(path);
+    EXPECT_TRUE(last == version('A') || last == version('B'));
+    EXPECT_TRUE(temporary_files(dir.path()).isEmpty()) << temporary_files(dir.path()).join(u' ').toStdString();
+}
+
+// The second program's part of the test above.
+TEST(AtomicFile, DISABLED_SavesAsSecondProgram)
+{
+    const QString path = qEnvironmentVariable("ORVANTA_RACE_FILE");
+    const QByteArray byte = qgetenv("ORVANTA_RACE_BYTE");
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_EQ(byte.size(), 1);
+    for (int save = 0; save < 100; ++save) {
+        try {
+            write_file_atomically(path, version(byte[0]));
+        } catch (const FileWriteError& error) {
+            FAIL() << "save " << save << ": " << error.what();
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include "core/printing/stats.h"
+#include "tests/support/second_program.h"
 #include "tests/support/temp_environment.h"
 
 #include <QDate>
@@ -193,4 +194,48 @@ TEST(Stats, CountsFromManyThreadsAreNeverLost)
     const nlohmann::ordered_json counted = stats::get();
     EXPECT_EQ(counted["total"], 24);
     EXPECT_EQ(counted["by_source"]["phone"], 24);
+}
+
+// The designer and the station counting into one data folder at the same time: no count is lost,
+// and a reader never finds a file it cannot parse.
+TEST(Stats, TwoProgramsCountIntoOneFolder)
+{
+    TempHome home; // the programs inherit its HOME
+    constexpr int COUNTS = 100;
+    std::unique_ptr<QProcess> programs[] = {
+        orvanta::testing::start_second_program(QStringLiteral("Stats.DISABLED_CountsAsSecondProgram"),
+            { { "ORVANTA_RACE_SOURCE", QStringLiteral("desktop") }, { "ORVANTA_RACE_COUNTS", QString::number(COUNTS) } }),
+        orvanta::testing::start_second_program(QStringLiteral("Stats.DISABLED_CountsAsSecondProgram"),
+            { { "ORVANTA_RACE_SOURCE", QStringLiteral("phone") }, { "ORVANTA_RACE_COUNTS", QString::number(COUNTS) } }),
+    };
+    const auto running = [&] {
+        for (auto& program : programs)
+            if (program->state() != QProcess::NotRunning) return true;
+        return false;
+    };
+    int unparsable = 0;
+    while (running()) {
+        const QByteArray bytes = read_stats(home);
+        if (!bytes.isEmpty() && nlohmann::json::accept(bytes.constData(), bytes.constData() + bytes.size()) == false)
+            ++unparsable;
+        for (auto& program : programs) program->waitForFinished(0);
+    }
+    EXPECT_EQ(unparsable, 0);
+    for (auto& program : programs) {
+        ASSERT_TRUE(program->waitForFinished(60000));
+        EXPECT_EQ(program->exitCode(), 0) << "a count was lost";
+    }
+    const auto counted = stats::get();
+    EXPECT_EQ(counted["total"], 2 * COUNTS);
+    EXPECT_EQ(counted["by_source"]["desktop"], COUNTS);
+    EXPECT_EQ(counted["by_source"]["phone"], COUNTS);
+}
+
+// The second program's part of the test above.
+TEST(Stats, DISABLED_CountsAsSecondProgram)
+{
+    const QString source = qEnvironmentVariable("ORVANTA_RACE_SOURCE");
+    const int counts = qEnvironmentVariableIntValue("ORVANTA_RACE_COUNTS");
+    ASSERT_FALSE(source.isEmpty());
+    for (int i = 0; i < counts; ++i) ASSERT_TRUE(stats::try_add(1, source)) << "count " << i;
 }
