@@ -22,8 +22,10 @@ http_t* connect_to_scheduler()
         cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, CONNECT_TIMEOUT_MS, nullptr);
 }
 
-// The job is created when the document starts and its data stream opens with the page; a page
-// has no meaning of its own to CUPS. Finishing the document releases the job to the printer.
+// The job is created, and its data stream opened, with the first bytes of the document; a page has
+// no meaning of its own to CUPS. The scheduler refuses a document without data ("No file in print
+// request"), and an empty document (an empty batch on the ZPL path) prints nothing anyway, so it
+// makes no job at all. Finishing the document releases the job to the printer.
 class CupsSpooler final : public RawSpooler {
 public:
     ~CupsSpooler() override { close(); }
@@ -43,24 +45,15 @@ public:
         if (!http_) fail();
     }
 
-    void start_document(const QString& job_name) override
-    {
-        job_name_ = job_name.toUtf8();
-        job_id_ = cupsCreateJob(http_, queue_.constData(), job_name_.constData(), 0, nullptr);
-        if (job_id_ == 0) fail();
-    }
+    void start_document(const QString& job_name) override { job_name_ = job_name.toUtf8(); }
 
-    void start_page() override
-    {
-        if (cupsStartDocument(http_, queue_.constData(), job_id_, job_name_.constData(), CUPS_FORMAT_RAW, 1)
-            != HTTP_STATUS_CONTINUE)
-            fail();
-    }
+    void start_page() override { }
 
     void write(QByteArrayView payload) override
     {
         // A zero-length write would end the chunked request early; an empty job simply has no data.
         if (payload.isEmpty()) return;
+        if (job_id_ == 0) create_job();
         if (cupsWriteRequestData(http_, payload.data(), size_t(payload.size())) != HTTP_STATUS_CONTINUE)
             fail();
     }
@@ -69,6 +62,7 @@ public:
 
     void end_document() override
     {
+        if (job_id_ == 0) return; // nothing was written: no job
         if (cupsFinishDocument(http_, queue_.constData()) >= IPP_STATUS_REDIRECTION_OTHER_SITE) fail();
     }
 
@@ -93,6 +87,15 @@ public:
     }
 
 private:
+    void create_job()
+    {
+        job_id_ = cupsCreateJob(http_, queue_.constData(), job_name_.constData(), 0, nullptr);
+        if (job_id_ == 0) fail();
+        if (cupsStartDocument(http_, queue_.constData(), job_id_, job_name_.constData(), CUPS_FORMAT_RAW, 1)
+            != HTTP_STATUS_CONTINUE)
+            fail();
+    }
+
     QString failure_message(const QString& detail) const
     {
         return QStringLiteral("השליחה למדפסת '") + printer_name_ + QStringLiteral("' נכשלה: ") + detail;
