@@ -110,7 +110,7 @@ TEST(AtomicFile, TwoProgramsSaveOneFile)
     }
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
     for (auto& program : programs) {
-        ASSERT_TRUE(program->waitForFinished(60000));
+        ASSERT_EQ(program->state(), QProcess::NotRunning);
         EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program->exitCode(), 0) << "a save failed";
     }

@@ -1,4 +1,5 @@
 #include "core/model/model.h"
+#include "tests/support/full_disk.h"
 
 #include <QDir>
 #include <QFile>
@@ -325,19 +326,21 @@ TEST(ProjectFile, FailedSaveKeepsTheOldFileAndPath)
     const QByteArray old_bytes = read_bytes(target);
     project.name = QStringLiteral("שונה");
 
-    // A folder in the place of the temporary file makes the write fail even for root.
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("shop.tvlx.tmp")));
+    // A full disk makes the write fail, even for root.
     project.path = QStringLiteral("/elsewhere.tvlx");
-    EXPECT_THROW(project.save(target), ProjectError);
+    {
+        const orvanta::testing::FullDisk full_disk;
+        EXPECT_THROW(project.save(target), ProjectError);
+    }
     EXPECT_EQ(read_bytes(target), old_bytes);
     EXPECT_EQ(project.path, "/elsewhere.tvlx");
-    ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("shop.tvlx.tmp")));
+    EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("*.tmp") }), QStringList()); // removed again
 
     // A value JSON cannot hold would make the file unreadable: refused before anything is written.
     project.templates[0]->width = std::nan("");
     EXPECT_THROW(project.save(target), ProjectError);
     EXPECT_EQ(read_bytes(target), old_bytes);
-    EXPECT_FALSE(QFile::exists(target + ".tmp"));
+    EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("*.tmp") }), QStringList());
 
     EXPECT_THROW(project.save(dir.filePath(QStringLiteral("no/such/folder.tvlx"))), ProjectError);
 }

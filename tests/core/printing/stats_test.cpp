@@ -222,7 +222,7 @@ TEST(Stats, TwoProgramsCountIntoOneFolder)
     }
     EXPECT_EQ(unparsable, 0);
     for (auto& program : programs) {
-        ASSERT_TRUE(program->waitForFinished(60000));
+        ASSERT_EQ(program->state(), QProcess::NotRunning);
         EXPECT_EQ(program->exitCode(), 0) << "a count was lost";
     }
     const auto counted = stats::get();

@@ -3,6 +3,7 @@
 #include "core/remote/phone_job.h"
 #include "tests/support/fake_relay.h"
 #include "tests/support/fake_secret_store.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/fake_station_clock.h"
 #include "tests/support/temp_environment.h"
 
@@ -328,8 +329,10 @@ TEST_F(RemoteServiceTest, AFailedSaveKeepsAcceptanceFileAndTimersAsTheyWere)
     auto service = make_service();
     const QString config = QDir(home.file(".tarvel-mirelune")).filePath("remote.json");
     const QByteArray before = read_all(config);
-    QDir().mkpath(config + ".tmp/blocker"); // the temporary file cannot be written
-    EXPECT_ANY_THROW(service->set_accepting(true));
+    {
+        const orvanta::testing::FullDisk full_disk; // the new file cannot be written
+        EXPECT_ANY_THROW(service->set_accepting(true));
+    }
     EXPECT_FALSE(service->accepting());
     EXPECT_FALSE(service->poll_timer_active());
     EXPECT_EQ(read_all(config), before);

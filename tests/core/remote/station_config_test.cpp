@@ -2,6 +2,7 @@
 
 #include "platform/secret_store.h"
 #include "tests/support/fake_secret_store.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_environment.h"
 
 #include <QDir>
@@ -88,12 +89,13 @@ TEST_F(StationConfigTest, SaveWritesTheExactLayoutOwnerOnlyThroughATemporaryFile
         QFile::Permissions());
     EXPECT_FALSE(QFile::exists(file() + ".tmp"));
 
-    // A save that fails (the folder is a file now) leaves the old content and reaches the caller.
+    // A save that fails (the disk is full) leaves the old content and reaches the caller.
     const QByteArray before = read_all(file());
     c.data["accepting"] = false;
-    QFile::remove(file() + ".tmp");
-    ASSERT_TRUE(QDir().mkpath(file() + ".tmp/blocker"));
-    EXPECT_ANY_THROW(save_config(c));
+    {
+        const orvanta::testing::FullDisk full_disk;
+        EXPECT_ANY_THROW(save_config(c));
+    }
     EXPECT_EQ(read_all(file()), before);
 }
 
