@@ -1,15 +1,26 @@
 #include "app/selftest.h"
 
 #include "core/barcode/barcode.h"
+#include "core/canvas/canvas_geometry.h"
 #include "core/datasource/datasource.h"
 #include "core/datasource/reader_xls.h"
 #include "core/datasource/reader_xlsx.h"
 #include "core/designer/records.h"
 #include "core/designer/window_text.h"
+#include "core/dialogs/label_setup.h"
 #include "core/model/library.h"
+#include "core/panels/template_rows.h"
+#include "core/printing/job_tspl.h"
+#include "core/printing/job_zpl.h"
 #include "core/printing/mono.h"
+#include "core/printing/stats.h"
+#include "core/printjob/print_choices.h"
+#include "core/remote/phone_job.h"
+#include "core/remote/station_config.h"
+#include "core/render/render.h"
 #include "platform/data_folders.h"
 #include "platform/fonts.h"
+#include "platform/https_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,36 +46,73 @@ QString error_text()
     }
 }
 
+// A built-in format drawn without its texts: text needs the application's font database, which
+// the self-test must not create (the fonts have their own entry). Shapes, barcodes and the raster
+// still go the whole way through the renderer.
+void render_builtin_format()
+{
+    const TemplatePtr format = build(FORMATS.front().key).first;
+    std::erase_if(format->elements, [](const ElementPtr& element) { return element->type == u"text"; });
+    for (const ElementPtr& element : format->elements) element->show_digits = false;
+    Context sample(Record(), 1, std::nullopt, true);
+    if (render_template(*format, nullptr, sample).isNull()) throw std::runtime_error("the label raster is empty");
+}
+
 } // namespace
 
 const std::vector<SelftestEntry>& selftest_entries()
 {
-    // One line a part or library, in the order they are tried; a part joins once it exists.
+    // One line a part or library, in the order they are tried; a part joins once it exists. A
+    // screen cannot be built without the application object, which the self-test must not
+    // create, so each screen module is tried through the rules its screens rest on. Printing
+    // packs one-bit rows without a numeric array library, so there is no entry for one.
     static const std::vector<SelftestEntry> entries = {
         { QStringLiteral("core/model"),
             [] {
                 for (const FormatRow& format : FORMATS)
                     build(format.key);
             } },
+        { QStringLiteral("core/render"), render_builtin_format },
         { QStringLiteral("core/printing"),
             [] {
                 QImage blank(16, 8, QImage::Format_Grayscale8);
                 blank.fill(255);
                 to_mono_rows(blank);
+                const Template t;
+                build_tspl(t, {});
+                build_zpl(t, {});
             } },
+        { QStringLiteral("core/barcode"),
+            [] {
+                encode(Value(QStringLiteral("96385074"))); // EAN-8
+                encode(Value(QStringLiteral("ORVANTA-1"))); // Code 128
+            } },
+        { QStringLiteral("core/remote"),
+            [] {
+                project_id(QStringLiteral("/shop/מעדנייה.tvlx"));
+                job_qty(Json { { "qty", 2 } });
+            } },
+        { QStringLiteral("core/printing/stats"), [] { stats::get(); } },
         { QStringLiteral("core/datasource"),
             [] {
                 table_kind(QStringLiteral("x.xlsx"));
                 display(Value(1.5));
             } },
-        { QStringLiteral("core/designer"),
+        { QStringLiteral("ui/mainwindow"),
             [] {
                 guess_name_column({ QStringLiteral("שם מוצר") }, {});
                 load_note(std::nullopt, 1234);
             } },
-        { QStringLiteral("platform/fonts"), check_font_stand_ins },
+        { QStringLiteral("ui/station"), [] { truthy(Json(true)); } },
+        { QStringLiteral("ui/printjob"), [] { printer_choices(PrinterList(), QString()); } },
+        { QStringLiteral("ui/dialogs"), [] { default_template_name(50, 30); } },
+        { QStringLiteral("ui/panels"), [] { template_row_text(Template()); } },
+        { QStringLiteral("ui/canvas"), [] { ruler_steps(canvas_dots_per_mm(203)); } },
         { QStringLiteral("xlsx reader (libzip, expat)"), check_xlsx_reader },
         { QStringLiteral("xls reader (libgsf)"), check_xls_reader },
+        { QStringLiteral("TLS (libcurl)"), check_tls_support },
+        { QStringLiteral("HTTPS client (libcurl)"), check_https_client },
+        { QStringLiteral("platform/fonts"), check_font_stand_ins },
     };
     return entries;
 }
