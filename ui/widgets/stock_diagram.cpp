@@ -27,14 +27,16 @@ StockDimension horizontal_dimension(double x1, double x2, double y, const QStrin
         QRectF(std::min(x1, x2) - 30, y - 15, std::abs(x2 - x1) + 60, 12), Qt::AlignHCenter, text };
 }
 
-// The gap between rows, marked 6 px right of the liner with the text right-aligned under it.
+// The gap between rows, marked 6 px right of the liner with the text right-aligned under it. The
+// alignment is absolute: a right-to-left painter would turn a plain AlignRight into the left.
 StockDimension row_gap_dimension(const StockGeometry& stock, double scale, double liner_right)
 {
     const double y1 = LINER_TOP + stock.height_mm * scale;
     const double y2 = y1 + stock.row_gap_mm * scale;
     const double x = liner_right + 6;
     return { QLineF(x, y1, x, y2), QLineF(x - 3, y1, x + 3, y1), QLineF(x - 3, y2, x + 3, y2),
-        QRectF(x - 40, y2 + 2, 48, 12), Qt::AlignRight, QString::fromUtf8("↕ ") + mm_text(stock.row_gap_mm) };
+        QRectF(x - 40, y2 + 2, 48, 12), Qt::AlignRight | Qt::AlignAbsolute,
+        QString::fromUtf8("↕ ") + mm_text(stock.row_gap_mm) };
 }
 
 std::vector<StockLabel> stock_labels(const StockGeometry& stock, int cols, double scale, double left)

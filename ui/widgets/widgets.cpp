@@ -10,10 +10,63 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSpinBox>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace orvanta {
+
+namespace {
+
+// The header of a collapsible section. The style draws a tool button's arrow at the left edge in
+// either direction, while in right to left it moves the caption there too, so the two run into each
+// other. In right to left the header hands the style its own arrow as the button's picture, which
+// the style places at the start with the usual gap before the caption.
+class SectionHeader : public QToolButton {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        if (option.direction == Qt::RightToLeft && option.arrowType != Qt::NoArrow) {
+            option.icon = arrow_picture(option);
+            option.arrowType = Qt::NoArrow;
+            option.features &= ~QStyleOptionToolButton::Arrow;
+        }
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
+
+private:
+    QIcon arrow_picture(const QStyleOptionToolButton& button) const
+    {
+        const qreal ratio = devicePixelRatio();
+        QPixmap picture(button.iconSize * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        QStyleOption arrow;
+        arrow.initFrom(this);
+        arrow.state = button.state;
+        arrow.palette = button.palette;
+        arrow.rect = QRect(QPoint(0, 0), button.iconSize);
+        style()->drawPrimitive(arrow_element(button.arrowType), &arrow, &painter, this);
+        return QIcon(picture);
+    }
+
+    static QStyle::PrimitiveElement arrow_element(Qt::ArrowType type)
+    {
+        switch (type) {
+        case Qt::UpArrow: return QStyle::PE_IndicatorArrowUp;
+        case Qt::DownArrow: return QStyle::PE_IndicatorArrowDown;
+        case Qt::RightArrow: return QStyle::PE_IndicatorArrowRight;
+        default: return QStyle::PE_IndicatorArrowLeft;
+        }
+    }
+};
+
+} // namespace
 
 QFrame* vsep()
 {
@@ -54,6 +107,10 @@ QToolButton* tool(const QString& icon_name, const QString& tip, std::function<vo
     return button;
 }
 
+// A spin box's editor reads its direction from the first strong letter of its text, which is the
+// Hebrew suffix's: an invisible left-to-right mark in front keeps digits and suffix left to right.
+constexpr QChar LEFT_TO_RIGHT_MARK(0x200E);
+
 QDoubleSpinBox* mm_spin(double lo, double hi, double step, int dec, const QString& suffix)
 {
     auto* spin = new QDoubleSpinBox;
@@ -64,6 +121,7 @@ QDoubleSpinBox* mm_spin(double lo, double hi, double step, int dec, const QStrin
     spin->setKeyboardTracking(false);
     spin->setAlignment(Qt::AlignLeft);
     spin->setLayoutDirection(Qt::LeftToRight);
+    spin->setPrefix(LEFT_TO_RIGHT_MARK);
     return spin;
 }
 
@@ -74,6 +132,7 @@ QSpinBox* int_spin(int lo, int hi, const QString& suffix)
     spin->setSuffix(suffix);
     spin->setKeyboardTracking(false);
     spin->setLayoutDirection(Qt::LeftToRight);
+    spin->setPrefix(LEFT_TO_RIGHT_MARK);
     return spin;
 }
 
@@ -120,7 +179,7 @@ std::optional<QString> Segmented::value() const
 }
 
 Collapsible::Collapsible(const QString& text, QWidget* content, bool open)
-    : btn(new QToolButton)
+    : btn(new SectionHeader)
     , content(content)
 {
     auto* column = new QVBoxLayout(this);
@@ -188,7 +247,10 @@ void SizeCard::paintEvent(QPaintEvent* e)
     font.setBold(true);
     p.setFont(font);
     p.setPen(QColor(theme::INK));
+    // Width first, as written: in a right-to-left paragraph the two numbers would change places.
+    p.setLayoutDirection(Qt::LeftToRight);
     p.drawText(QRectF(0, 52, width(), 18), Qt::AlignHCenter, size_text(w, h));
+    p.setLayoutDirection(layoutDirection());
 
     if (!note.isEmpty()) {
         font.setBold(false);

@@ -1,9 +1,11 @@
 #include "ui/widgets/stock_diagram.h"
 
 #include "core/model/model.h"
+#include "tests/ui/widgets/ink_span.h"
 #include "ui/theme/theme.h"
 
 #include <QImage>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -89,7 +91,7 @@ TEST(StockDiagram, DefaultStockFitsByHeight)
     EXPECT_DOUBLE_EQ(layout.dimensions[0].line.y1(), 18);
     EXPECT_EQ(layout.dimensions[0].text_box, QRectF(layout.liner.left() - 30, 3, 50 * s + 60, 12));
     EXPECT_EQ(layout.dimensions[1].text, QString::fromUtf8("↕ 3"));
-    EXPECT_EQ(layout.dimensions[1].text_align, Qt::AlignRight);
+    EXPECT_EQ(layout.dimensions[1].text_align, Qt::AlignRight | Qt::AlignAbsolute);
     EXPECT_DOUBLE_EQ(layout.dimensions[1].line.x1(), layout.liner.right() + 6);
     EXPECT_DOUBLE_EQ(layout.dimensions[1].line.y1(), 22 + 30 * s);
     EXPECT_DOUBLE_EQ(layout.dimensions[1].line.y2(), 22 + 33 * s);
@@ -189,6 +191,26 @@ TEST(StockDiagram, ReadsTheTemplateAtEveryPaint)
     const QImage ltr = diagram.grab().toImage();
     const QColor left_edge = ltr.pixelColor(int(other.left()), int(other.center().y()));
     EXPECT_GT(left_edge.blue() - left_edge.red(), 60) << left_edge.name().toStdString();
+}
+
+// In a right-to-left window the row-gap text still stands at the right of its box, under the line.
+TEST(StockDiagram, RowGapTextIsRightAlignedInRightToLeft)
+{
+    auto t = std::make_shared<Template>();
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    auto* column = new QVBoxLayout(&window);
+    StockDiagram diagram(t);
+    diagram.setFixedSize(300, 132);
+    column->addWidget(&diagram);
+    window.show();
+    const StockLayout layout = stock_layout(stock_geometry(*t), diagram.size());
+    ASSERT_EQ(layout.dimensions.back().text, QString::fromUtf8("↕ 3"));
+    const QRect box = layout.dimensions.back().text_box.toAlignedRect();
+    const testing::InkSpan text = testing::ink_span(diagram.grab().toImage(), box);
+    ASSERT_GT(text.width(), 4);
+    EXPECT_NEAR(text.last, box.right(), 2);
+    EXPECT_GT(text.first, box.left() + 10);
 }
 
 TEST(StockDiagram, PaintsDegenerateStockAsAnEmptyPanel)

@@ -1,5 +1,6 @@
 #include "ui/widgets/widgets.h"
 
+#include "tests/ui/widgets/ink_span.h"
 #include "ui/theme/icons.h"
 
 #include <QButtonGroup>
@@ -7,9 +8,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -109,6 +112,58 @@ TEST(WidgetFactories, SpinBoxReportsOnceWhenTypingEnds)
     EXPECT_DOUBLE_EQ(spin->value(), 123.5);
 }
 
+// Inside a right-to-left window the spin boxes still read left to right: the digits begin at the
+// left edge, where a bare number begins, and the Hebrew suffix follows them on the right.
+TEST(WidgetFactories, SpinBoxesReadLeftToRightInARightToLeftWindow)
+{
+    struct Case {
+        std::function<QAbstractSpinBox*()> with_suffix;
+        std::function<QAbstractSpinBox*()> bare;
+    } cases[] = {
+        /* 0 */ { [] {
+                     auto* spin = mm_spin();
+                     spin->setValue(12.5);
+                     return spin;
+                 },
+            [] {
+                auto* spin = mm_spin(0, 500, 0.5, 1, "");
+                spin->setValue(12.5);
+                return spin;
+            } },
+        /* 1 */ { [] {
+                     auto* spin = int_spin(0, 99, QString::fromUtf8(" עותקים"));
+                     spin->setValue(42);
+                     return spin;
+                 },
+            [] {
+                auto* spin = int_spin(0, 99);
+                spin->setValue(42);
+                return spin;
+            } },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        auto* column = new QVBoxLayout(&window);
+        QAbstractSpinBox* spins[] = { cases[i].with_suffix(), cases[i].bare() };
+        for (QAbstractSpinBox* spin : spins) {
+            spin->setFixedWidth(180);
+            column->addWidget(spin);
+        }
+        window.show();
+        testing::InkSpan spans[2];
+        for (int k = 0; k < 2; ++k) {
+            const QLineEdit* editor = spins[k]->findChild<QLineEdit*>();
+            ASSERT_NE(editor, nullptr);
+            spans[k] = testing::ink_span(spins[k]->grab().toImage(), editor->geometry().adjusted(2, 2, -2, -2));
+            ASSERT_GT(spans[k].width(), 0) << "case " << i;
+        }
+        EXPECT_NEAR(spans[0].first, spans[1].first, 1) << "case " << i << ": the digits are not at the left";
+        EXPECT_GT(spans[0].last, spans[1].last + 8) << "case " << i << ": no suffix right of the digits";
+        EXPECT_LT(spans[1].first, 12) << "case " << i;
+    }
+}
+
 TEST(SizePresets, RowsInOrderWithTheInchSizeExact)
 {
     ASSERT_EQ(SIZE_PRESETS.size(), 8u);
@@ -205,6 +260,82 @@ TEST(Collapsible, HeaderOpensAndClosesTheContent)
         section.btn->setChecked(!cases[i].open);
         EXPECT_EQ(content->isVisible(), !cases[i].open) << "case " << i;
     }
+}
+
+// In a right-to-left window the section header keeps its arrow at the start (the right) with a
+// gap before the caption: the ink of the whole header spans at least the arrow's ink, the
+// caption's and a gap, measured on headers of the same width.
+TEST(Collapsible, ArrowKeepsItsGapFromTheCaptionInRightToLeft)
+{
+    const QString caption = QString::fromUtf8("הגדרות מתקדמות");
+    for (bool open : { false, true }) {
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        auto* column = new QVBoxLayout(&window);
+        Collapsible whole(caption, new QLabel("x"), open);
+        Collapsible arrow_only(QString(), new QLabel("x"), open);
+        Collapsible caption_only(caption, new QLabel("x"), open);
+        caption_only.btn->setArrowType(Qt::NoArrow);
+        for (Collapsible* section : { &whole, &arrow_only, &caption_only }) {
+            section->btn->setFixedWidth(220);
+            column->addWidget(section);
+        }
+        window.show();
+        const auto span = [](const Collapsible& section) {
+            return testing::ink_span(section.btn->grab().toImage());
+        };
+        const testing::InkSpan all = span(whole), arrow = span(arrow_only), text = span(caption_only);
+        ASSERT_GT(arrow.width(), 2) << "open " << open;
+        ASSERT_GT(text.width(), 20) << "open " << open;
+        EXPECT_GE(all.width(), arrow.width() + text.width() + 2)
+            << "open " << open << ": the arrow runs into the caption";
+        // The arrow stands at the start, right of the caption.
+        EXPECT_NEAR(arrow.last, all.last, 1) << "open " << open;
+        EXPECT_LT(arrow.first, whole.btn->width()) << "open " << open;
+        EXPECT_GT(arrow.first, all.first + text.width()) << "open " << open;
+    }
+}
+
+// The size reads "101.6×152.4", width first, also when the card stands in a right-to-left window
+// (a right-to-left paragraph would show "152.4×101.6"). The card's text band is compared, pixel by
+// pixel, with both orders drawn left to right in the card's bold font.
+TEST(SizeCard, SizeTextReadsWidthFirstInRightToLeft)
+{
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    auto* column = new QVBoxLayout(&window);
+    SizeCard card(101.6, 152.4);
+    column->addWidget(&card);
+    window.show();
+    const QImage image = card.grab().toImage();
+    const QRect band(4, 52, card.width() - 8, 18);
+    const auto inked_pixels = [&](const QImage& picture) {
+        std::vector<bool> pixels;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x) pixels.push_back(qGray(picture.pixel(x, y)) < 160);
+        return pixels;
+    };
+    const auto drawn = [&](const QString& text) {
+        QImage picture(card.size(), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        QFont font = card.font();
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setLayoutDirection(Qt::LeftToRight);
+        painter.drawText(QRectF(0, 52, card.width(), 18), Qt::AlignHCenter, text);
+        return picture;
+    };
+    const auto differing = [](const std::vector<bool>& a, const std::vector<bool>& b) {
+        int count = 0;
+        for (size_t x = 0; x < a.size(); ++x) count += a[x] != b[x];
+        return count;
+    };
+    const std::vector<bool> shown = inked_pixels(image);
+    const int from_width_first = differing(shown, inked_pixels(drawn(QString::fromUtf8("101.6×152.4"))));
+    const int from_height_first = differing(shown, inked_pixels(drawn(QString::fromUtf8("152.4×101.6"))));
+    EXPECT_LE(from_width_first, 4);
+    EXPECT_GT(from_height_first, from_width_first + 20);
 }
 
 TEST(SizeCard, MiniLabelKeepsTheProportionsOfTheSize)
