@@ -262,6 +262,25 @@ TEST_F(CupsPrint, UnknownQueueIsNamedInTheError)
     EXPECT_FALSE(QFile::exists(QDir(home_.file(".tarvel-mirelune")).filePath("stats.json")));
 }
 
+// An empty batch returns with 0 rows on both raw paths and counts nothing. The TSPL job is never
+// empty (its header sets the stock) and goes out as it is; an empty ZPL document makes no job at
+// all, since the scheduler refuses a document without data: the next job to arrive is the one
+// sent after it.
+TEST_F(CupsPrint, EmptyBatchOnBothRawPathsReturnsNoRows)
+{
+    for (const QString mode : { QStringLiteral("tspl"), QStringLiteral("zpl") }) {
+        SCOPED_TRACE(mode.toStdString());
+        const PrintResult result = print_labels(two_column_stock(mode), {});
+        EXPECT_EQ(result.mode, mode);
+        EXPECT_EQ(result.rows, 0);
+    }
+    EXPECT_EQ(listener_->next_job(), build_tspl(two_column_stock(QStringLiteral("tspl")), {}));
+    const QByteArray calibration = *sensor_calibration_payload(QStringLiteral("zpl"));
+    send_raw(QUEUE, calibration, QStringLiteral("Orvanta - sensor calibration"));
+    EXPECT_EQ(listener_->next_job(), calibration);
+    EXPECT_FALSE(QFile::exists(QDir(home_.file(".tarvel-mirelune")).filePath("stats.json")));
+}
+
 #ifdef ORVANTA_WITH_UI
 TEST_F(CupsPrint, PrinterListMatchesQtPrintSupport)
 {
@@ -290,5 +309,18 @@ TEST_F(CupsPrint, DriverPathPrintsOnePagePerCopyAtTheLabelSize)
         boxes << match.captured(1) + u'x' + match.captured(2);
     }
     EXPECT_EQ(boxes, QStringList({ "292x85", "292x85" }));
+}
+
+// An empty batch on the driver path returns with 0 rows, counting nothing.
+TEST_F(CupsPrint, EmptyBatchOnTheDriverPathReturnsNoRows)
+{
+    const DriverPrinterFactory previous = replace_driver_printer_factory(&make_qt_driver_printer);
+    const PrintResult result = print_labels(two_column_stock(QStringLiteral("driver")), {});
+    replace_driver_printer_factory(previous);
+    EXPECT_EQ(result.mode, QStringLiteral("driver"));
+    EXPECT_EQ(result.rows, 0);
+    const QByteArray received = listener_->next_job();
+    std::fprintf(stderr, "driver empty batch sent: %s\n", received.left(20).constData());
+    EXPECT_FALSE(QFile::exists(QDir(home_.file(".tarvel-mirelune")).filePath("stats.json")));
 }
 #endif
