@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <zip.h>
 
 using namespace orvanta;
 using namespace orvanta::workbook_fixture;
@@ -23,6 +24,40 @@ Table without_trailing_empty_rows(Table table)
 {
     while (!table.empty() && row_is_empty(table.back())) table.pop_back();
     return table;
+}
+
+// The minimal package with some of its parts replaced (made at run time: the hostile parts are
+// large once inflated, though small in the file).
+QString hostile_package(const QTemporaryDir& folder, const char* name,
+    const std::vector<std::pair<const char*, QByteArray>>& parts)
+{
+    const QString path = folder.filePath(QString::fromUtf8(name));
+    if (!QFile::copy(fixture("minimal.xlsx"), path)) return {};
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, &error);
+    if (!archive) return {};
+    for (const auto& [part, bytes] : parts) {
+        zip_source_t* source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        if (!source || zip_file_add(archive, part, source, ZIP_FL_OVERWRITE) < 0) {
+            zip_source_free(source);
+            zip_discard(archive);
+            return {};
+        }
+    }
+    // The buffers must live until the archive is written.
+    return zip_close(archive) == 0 ? path : QString();
+}
+
+QByteArray sheet_of(const QByteArray& rows)
+{
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows
+        + "</sheetData></worksheet>";
+}
+
+QByteArray styles_of(const QByteArray& inside)
+{
+    return "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + inside
+        + "</styleSheet>";
 }
 
 } // namespace
@@ -185,4 +220,59 @@ TEST(ReaderXlsx, LargeSheetKeepsEveryRowInOrder)
         ASSERT_TRUE(row == expected) << "row " << i << ": " << describe(row[0]) << ", " << describe(row[1]);
     }
     EXPECT_EQ(read_xlsx(fixture("many_rows.xlsx"), "", 20000).size(), 20000u);
+}
+
+// Hostile packages, small in the file, end with a reading error as soon as they cross a limit:
+// elements nested without end in any part, a part that inflates past its limit.
+TEST(ReaderXlsx, HostileWorkbooksEndWithAReadingError)
+{
+    QTemporaryDir folder;
+    const QByteArray deep = QByteArray("<a>").repeated(200000);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, QByteArray>> parts;
+        const char* description_part;
+    } cases[] = {
+        /*0*/ { "deep_sheet.xlsx", { { "xl/worksheets/sheet1.xml", sheet_of(deep) } }, "nested deeper than 64" },
+        /*1*/ { "deep_strings.xlsx", { { "xl/sharedStrings.xml", "<sst>" + QByteArray("<si>").repeated(200000) } },
+            "nested deeper than 64" },
+        /*2*/ { "deep_styles.xlsx", { { "xl/styles.xml", styles_of(deep) } }, "nested deeper than 64" },
+        /*3*/
+        { "big_styles.xlsx", { { "xl/styles.xml", styles_of(QByteArray((64 << 20) + 1, ' ')) } },
+            "xl/styles.xml expands past 64 MiB" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = hostile_package(folder, c.name, c.parts);
+        ASSERT_FALSE(path.isEmpty());
+        try {
+            read_xlsx(path, "", 0);
+            ADD_FAILURE() << "read";
+        } catch (const ReaderError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.description_part), std::string::npos) << error.what();
+        }
+    }
+}
+
+// A workbook of a hundred thousand styles, each with a number format of its own, reads in linear
+// time; the last style's format still makes its cell a date.
+TEST(ReaderXlsx, ManyStylesAreLookedUpById)
+{
+    constexpr int STYLES = 100000;
+    QByteArray formats;
+    QByteArray styles;
+    for (int i = 0; i < STYLES; ++i) {
+        const int id = 200 + i;
+        formats += "<numFmt numFmtId=\"" + QByteArray::number(id) + "\" formatCode=\""
+            + (i == STYLES - 1 ? "dd/mm/yyyy" : "0.00") + "\"/>";
+        styles += "<xf numFmtId=\"" + QByteArray::number(id) + "\"/>";
+    }
+    QTemporaryDir folder;
+    const QString path = hostile_package(folder, "styles.xlsx",
+        { { "xl/styles.xml", styles_of("<numFmts>" + formats + "</numFmts><cellXfs>" + styles + "</cellXfs>") },
+            { "xl/worksheets/sheet1.xml",
+                sheet_of("<row r=\"1\"><c r=\"A1\" s=\"" + QByteArray::number(STYLES - 1)
+                    + "\"><v>45000</v></c><c r=\"B1\" s=\"1\"><v>45000</v></c></row>") } });
+    ASSERT_FALSE(path.isEmpty());
+    expect_rows(read_xlsx(path, "", 0), { { at(2023, 3, 15), 45000 } }, "styles.xlsx");
 }
