@@ -44,7 +44,7 @@ Table read_xlsx(const QString& path, const QString& sheet_name, long max_rows)
     // When either reading fails the other one is abandoned at once, so a hostile part ends the
     // whole reading as soon as it crosses its limit.
     std::atomic<bool> abandon = false;
-    std::future<std::vector<QString>> shared_strings;
+    std::future<XlsxSharedStrings> shared_strings;
     if (!workbook.shared_strings_part.empty())
         shared_strings = std::async(std::launch::async, [&path, &abandon, part = workbook.shared_strings_part] {
             try {
@@ -62,7 +62,7 @@ Table read_xlsx(const QString& path, const QString& sheet_name, long max_rows)
         abandon = true;
         throw;
     }
-    return finish_xlsx_table(std::move(rows), shared_strings.valid() ? shared_strings.get() : std::vector<QString>());
+    return finish_xlsx_table(std::move(rows), shared_strings.valid() ? shared_strings.get() : XlsxSharedStrings());
 }
 
 void check_xlsx_reader()

@@ -13,6 +13,7 @@
 #include <future>
 #include <span>
 #include <thread>
+#include <unordered_map>
 
 namespace orvanta {
 
@@ -149,6 +150,8 @@ public:
 private:
     bool append(TableRow&& cells, bool empty)
     {
+        if (out_.rows.size() >= MAX_SHEET_ROWS)
+            throw ReaderError("the sheet holds more than " + std::to_string(MAX_SHEET_ROWS) + " rows");
         stored_cells_ += cells.size();
         check_table_cells(stored_cells_);
         out_.rows.push_back(std::move(cells));
@@ -348,11 +351,22 @@ XlsxSheetRows read_rows_in_order(const XlsxArchive& archive, const std::string& 
     return rows;
 }
 
+// The pieces cannot be parsed apart; the sheet is read again in one piece.
+struct ReadInOrder { };
+
+// The most cells (a row counting as one more) that one piece may hold. A megabyte of an ordinary
+// sheet holds some tens of thousands; a hostile one (a value far right in every row) holds
+// millions, and all the pieces parsed ahead of the rows already taken would hold them at once.
+// Such a sheet is read in one piece, where the table's limit applies as the rows come.
+constexpr std::size_t MAX_SEGMENT_CELLS = 1u << 20;
+
 // The rows of one piece of a sheet, parsed apart from the others and handed on in order later.
 class SegmentRows : public RowCollector {
 public:
     bool row(long number, TableRow&& cells, bool empty, SharedRefs shared) override
     {
+        cells_ += cells.size() + 1;
+        if (cells_ > MAX_SEGMENT_CELLS) throw ReadInOrder();
         numbers_.push_back(number);
         rows_.push_back(std::move(cells));
         empty_.push_back(empty);
@@ -379,10 +393,8 @@ private:
     std::vector<bool> empty_;
     std::vector<std::size_t> shared_begin_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> shared_;
+    std::size_t cells_ = 0;
 };
-
-// The pieces cannot be parsed apart; the sheet is read again in one piece.
-struct ReadInOrder { };
 
 SegmentRows parse_segment(const std::string& bytes, const XlsxSheetStyle& style, const std::string& part)
 {
@@ -547,9 +559,11 @@ XlsxSheetRows read_xlsx_sheet_rows(const XlsxArchive& archive, const std::string
     return read_rows_in_order(archive, part, style, max_rows, abandon);
 }
 
-Table finish_xlsx_table(XlsxSheetRows sheet, const std::vector<QString>& shared_strings)
+Table finish_xlsx_table(XlsxSheetRows sheet, const XlsxSharedStrings& shared_strings)
 {
     Table& rows = sheet.rows;
+    // Cells showing one string share one text, as they did in the workbook.
+    std::unordered_map<std::uint32_t, QString> made;
     for (const auto& cell : sheet.shared) {
         if (cell.index >= shared_strings.size())
             throw ReaderError("cell " + cell_name(long(cell.row) + 1, long(cell.column)) + " names shared string "
@@ -558,7 +572,9 @@ Table finish_xlsx_table(XlsxSheetRows sheet, const std::vector<QString>& shared_
         // and must not become a write past the row.
         if (cell.row >= rows.size() || cell.column >= rows[cell.row].size())
             throw ReaderError("cell " + cell_name(long(cell.row) + 1, long(cell.column)) + " lies outside the table");
-        rows[cell.row][cell.column] = Value(shared_strings[cell.index]);
+        auto [text, first_use] = made.try_emplace(cell.index);
+        if (first_use) text->second = shared_strings.text(cell.index);
+        rows[cell.row][cell.column] = Value(text->second);
     }
     // While reading, rows showing shared strings counted as not empty; now that their texts are
     // known, the run of empty rows that ends a sheet is found exactly.

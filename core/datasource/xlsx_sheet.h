@@ -13,6 +13,7 @@
 namespace orvanta {
 
 class XlsxArchive;
+class XlsxSharedStrings;
 
 struct SharedStringCell {
     std::uint32_t row;
@@ -39,6 +40,6 @@ XlsxSheetRows read_xlsx_sheet_rows(const XlsxArchive& archive, const std::string
 
 // Fills the shared strings into their cells, drops what lies past the run of empty rows that ends
 // a sheet, and gives every row the table's width (the last column holding a value).
-Table finish_xlsx_table(XlsxSheetRows sheet, const std::vector<QString>& shared_strings);
+Table finish_xlsx_table(XlsxSheetRows sheet, const XlsxSharedStrings& shared_strings);
 
 } // namespace orvanta

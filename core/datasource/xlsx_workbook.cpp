@@ -167,7 +167,7 @@ private:
 
 class SharedStringsHandler : public SaxHandler {
 public:
-    explicit SharedStringsHandler(std::vector<QString>& out)
+    explicit SharedStringsHandler(XlsxSharedStrings& out)
         : out_(out)
     {
     }
@@ -197,7 +197,7 @@ public:
         } else if (name == "si") {
             if (out_.size() >= MAX_SHARED_STRINGS)
                 throw ReaderError("more than " + std::to_string(MAX_SHARED_STRINGS) + " shared strings");
-            out_.push_back(xlsx_text(buffer_));
+            out_.append(buffer_);
             in_item_ = false;
         }
     }
@@ -210,7 +210,7 @@ public:
     }
 
 private:
-    std::vector<QString>& out_;
+    XlsxSharedStrings& out_;
     std::string buffer_;
     bool in_item_ = false;
     bool in_text_ = false;
@@ -260,10 +260,33 @@ std::vector<NumberFormatKind> read_xlsx_styles(const XlsxArchive& archive, const
     return style_format_kinds(handler.xf_format_ids, handler.custom_formats);
 }
 
-std::vector<QString> read_xlsx_shared_strings(const XlsxArchive& archive, const std::string& part,
+// Bytes that may end a text in normal form as they stand: printable ASCII, which is never white
+// space. Anything else (a blank, a control, a letter beyond ASCII that may be a Unicode space) takes
+// the long way through the text's normal form.
+bool plain_end(char byte)
+{
+    return byte > ' ' && byte < 0x7F;
+}
+
+QString XlsxSharedStrings::text(std::size_t index) const
+{
+    const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
+    return QString::fromUtf8(bytes_.data() + begin, qsizetype(ends_[index] - begin));
+}
+
+void XlsxSharedStrings::append(const std::string& utf8)
+{
+    if (utf8.empty() || (plain_end(utf8.front()) && plain_end(utf8.back()) && utf8.find("_x") == std::string::npos))
+        bytes_ += utf8;
+    else
+        bytes_ += xlsx_text(utf8).toStdString();
+    ends_.push_back(bytes_.size());
+}
+
+XlsxSharedStrings read_xlsx_shared_strings(const XlsxArchive& archive, const std::string& part,
     const std::atomic<bool>* abandon)
 {
-    std::vector<QString> strings;
+    XlsxSharedStrings strings;
     SharedStringsHandler handler(strings);
     parse_part(archive, part, MAX_SHARED_STRINGS_BYTES, handler, true, abandon);
     return strings;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvanta {
@@ -32,8 +33,28 @@ constexpr std::uint64_t MAX_SMALL_PART_BYTES = 64ull << 20;
 constexpr std::uint64_t MAX_SHARED_STRINGS_BYTES = 512ull << 20;
 constexpr std::size_t MAX_SHARED_STRINGS = 16u << 20;
 constexpr std::uint64_t MAX_SHEET_BYTES = 2ull << 30;
+// The most rows a sheet of the format holds (Excel's and LibreOffice's limit). A file of more rows
+// was not written by a spreadsheet program: millions of one-cell rows would otherwise be read for
+// many seconds before the table's cell limit refuses them.
+constexpr std::size_t MAX_SHEET_ROWS = 1u << 20;
 // Longest text of one cell in bytes; office suites stop far below (32,767 characters).
 constexpr std::size_t MAX_CELL_TEXT_BYTES = 8u << 20;
+
+// The shared strings of a workbook in order, in normal form, held as one run of UTF-8 text with
+// the end of each string: millions of short strings cost a few bytes each instead of a text object
+// each. A cell's text is made when the cell is filled in.
+class XlsxSharedStrings {
+public:
+    std::size_t size() const { return ends_.size(); }
+    QString text(std::size_t index) const;
+    // Takes the UTF-8 text of one string as the part holds it and keeps it in normal form.
+    void append(const std::string& utf8);
+    void reserve(std::size_t strings) { ends_.reserve(strings); }
+
+private:
+    std::string bytes_;
+    std::vector<std::size_t> ends_;
+};
 
 // Reads the package relationships, the workbook part and the workbook relationships.
 XlsxWorkbook read_xlsx_workbook(const XlsxArchive& archive);
@@ -43,7 +64,7 @@ std::vector<NumberFormatKind> read_xlsx_styles(const XlsxArchive& archive, const
 
 // The shared strings in order, rich-text runs joined, phonetic runs left out, in normal form.
 // Reading ends early, with what was read, once `abandon` is set.
-std::vector<QString> read_xlsx_shared_strings(const XlsxArchive& archive, const std::string& part,
+XlsxSharedStrings read_xlsx_shared_strings(const XlsxArchive& archive, const std::string& part,
     const std::atomic<bool>* abandon = nullptr);
 
 // Decodes the "_xHHHH_" escapes with which the format writes characters XML cannot hold.

@@ -223,11 +223,16 @@ TEST(ReaderXlsx, LargeSheetKeepsEveryRowInOrder)
 }
 
 // Hostile packages, small in the file, end with a reading error as soon as they cross a limit:
-// elements nested without end in any part, a part that inflates past its limit.
+// elements nested without end in any part, a part that inflates past its limit, more rows than a
+// sheet can have.
 TEST(ReaderXlsx, HostileWorkbooksEndWithAReadingError)
 {
     QTemporaryDir folder;
     const QByteArray deep = QByteArray("<a>").repeated(200000);
+    // A value every 400th row, the rows between left out: more rows than a sheet can have.
+    QByteArray sparse_rows;
+    for (int row = 1; row <= 2700; ++row)
+        sparse_rows += "<row r=\"" + QByteArray::number(row * 400) + "\"><c><v>1</v></c></row>";
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, QByteArray>> parts;
@@ -240,6 +245,8 @@ TEST(ReaderXlsx, HostileWorkbooksEndWithAReadingError)
         /*3*/
         { "big_styles.xlsx", { { "xl/styles.xml", styles_of(QByteArray((64 << 20) + 1, ' ')) } },
             "xl/styles.xml expands past 64 MiB" },
+        /*4*/ { "many_rows.xlsx", { { "xl/worksheets/sheet1.xml", sheet_of(sparse_rows) } },
+            "the sheet holds more than 1048576 rows" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
