@@ -319,8 +319,9 @@ TEST_F(CupsPrint, EmptyBatchOnTheDriverPathReturnsNoRows)
     replace_driver_printer_factory(previous);
     EXPECT_EQ(result.mode, QStringLiteral("driver"));
     EXPECT_EQ(result.rows, 0);
+    // The driver's job is opened and ended as for any batch; it holds no label row.
     const QByteArray received = listener_->next_job();
-    std::fprintf(stderr, "driver empty batch sent: %s\n", received.left(20).constData());
+    EXPECT_TRUE(received.startsWith("%PDF")) << received.left(40).toStdString();
     EXPECT_FALSE(QFile::exists(QDir(home_.file(".tarvel-mirelune")).filePath("stats.json")));
 }
 #endif

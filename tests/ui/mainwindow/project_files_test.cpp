@@ -2,6 +2,8 @@
 
 #include "ui/mainwindow/welcome_page.h"
 
+#include "tests/support/full_disk.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -211,9 +213,11 @@ TEST_F(ProjectFiles, FailedSaveKeepsTheMarkAndTheOldFile)
     win->open_project(path);
     win->project()->name = QStringLiteral("שם חדש");
     win->mark_dirty();
-    // The temporary file cannot be made (a folder holds its name), so the write fails, even for root.
-    ASSERT_TRUE(QDir().mkpath(path + ".tmp"));
-    EXPECT_FALSE(win->save());
+    // The disk is full, so the write fails, even for root.
+    {
+        const orvanta::testing::FullDisk full_disk;
+        EXPECT_FALSE(win->save());
+    }
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith("שמירה נכשלה|"));
     EXPECT_TRUE(win->dirty);
@@ -251,11 +255,12 @@ TEST_F(ProjectFiles, FailedSaveAsKeepsTheNewPathForTheNextSave)
 {
     win->open_project(write_project("חנות"));
     const QString target = home.file("חדש.tvlx");
-    ASSERT_TRUE(QDir().mkpath(target + ".tmp"));
     file_answers = { home.file("חדש") };
-    EXPECT_FALSE(win->save_as());
+    {
+        const orvanta::testing::FullDisk full_disk;
+        EXPECT_FALSE(win->save_as());
+    }
     EXPECT_EQ(win->project()->path, target);
-    QDir(target + ".tmp").removeRecursively();
     const size_t dialogs = file_requests.size();
     EXPECT_TRUE(win->save());
     EXPECT_EQ(file_requests.size(), dialogs);

@@ -264,7 +264,7 @@ TEST(Collapsible, HeaderOpensAndClosesTheContent)
 
 // In a right-to-left window the section header keeps its arrow at the start (the right) with a
 // gap before the caption: the ink of the whole header spans at least the arrow's ink, the
-// caption's and a gap, measured on headers of the same width.
+// caption's and a gap. Headers keep their own width; positions are taken from their right edge.
 TEST(Collapsible, ArrowKeepsItsGapFromTheCaptionInRightToLeft)
 {
     const QString caption = QString::fromUtf8("הגדרות מתקדמות");
@@ -276,23 +276,20 @@ TEST(Collapsible, ArrowKeepsItsGapFromTheCaptionInRightToLeft)
         Collapsible arrow_only(QString(), new QLabel("x"), open);
         Collapsible caption_only(caption, new QLabel("x"), open);
         caption_only.btn->setArrowType(Qt::NoArrow);
-        for (Collapsible* section : { &whole, &arrow_only, &caption_only }) {
-            section->btn->setFixedWidth(220);
-            column->addWidget(section);
-        }
+        for (Collapsible* section : { &whole, &arrow_only, &caption_only }) column->addWidget(section);
         window.show();
+        // Inside the button's frame, the caption and the arrow are the only marks darker than the ground.
         const auto span = [](const Collapsible& section) {
-            return testing::ink_span(section.btn->grab().toImage());
+            const QImage image = section.btn->grab().toImage();
+            return testing::ink_span(image, image.rect().adjusted(3, 4, -3, -4), 200);
         };
         const testing::InkSpan all = span(whole), arrow = span(arrow_only), text = span(caption_only);
         ASSERT_GT(arrow.width(), 2) << "open " << open;
         ASSERT_GT(text.width(), 20) << "open " << open;
         EXPECT_GE(all.width(), arrow.width() + text.width() + 2)
             << "open " << open << ": the arrow runs into the caption";
-        // The arrow stands at the start, right of the caption.
-        EXPECT_NEAR(arrow.last, all.last, 1) << "open " << open;
-        EXPECT_LT(arrow.first, whole.btn->width()) << "open " << open;
-        EXPECT_GT(arrow.first, all.first + text.width()) << "open " << open;
+        // The arrow stands at the start: as far from the right edge in the whole header as alone.
+        EXPECT_NEAR(whole.btn->width() - all.last, arrow_only.btn->width() - arrow.last, 1) << "open " << open;
     }
 }
 
@@ -334,8 +331,8 @@ TEST(SizeCard, SizeTextReadsWidthFirstInRightToLeft)
     const std::vector<bool> shown = inked_pixels(image);
     const int from_width_first = differing(shown, inked_pixels(drawn(QString::fromUtf8("101.6×152.4"))));
     const int from_height_first = differing(shown, inked_pixels(drawn(QString::fromUtf8("152.4×101.6"))));
-    EXPECT_LE(from_width_first, 4);
-    EXPECT_GT(from_height_first, from_width_first + 20);
+    EXPECT_LE(from_width_first, 8); // antialiased edges may differ by a few pixels
+    EXPECT_GT(from_height_first, from_width_first + 30);
 }
 
 TEST(SizeCard, MiniLabelKeepsTheProportionsOfTheSize)
