@@ -8,6 +8,7 @@
 #include "core/model/model.h"
 #include "core/remote/phone_job.h"
 #include "core/remote/remote_service.h"
+#include "platform/fonts.h"
 #include "platform/recording_spooler.h"
 #include "tests/core/remote/remote_fixtures.h"
 #include "tests/support/fake_relay.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 
@@ -243,7 +245,7 @@ int run_load()
         std::lock_guard lock(mutex);
         if (reported.size() >= jobs.size()) loop.quit();
     });
-    QTimer::singleShot(std::chrono::minutes(10), &loop, &QEventLoop::quit);
+    QTimer::singleShot(10 * 60 * 1000, &loop, &QEventLoop::quit);
 
     pulse.start();
     probe.start(10);
@@ -306,7 +308,7 @@ int run_soak(int seconds)
     QObject::connect(&sampler, &QTimer::timeout, sample);
     sampler.start(10000);
     QEventLoop loop;
-    QTimer::singleShot(std::chrono::seconds(seconds), &loop, &QEventLoop::quit);
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
     sample();
 
@@ -339,6 +341,7 @@ int main(int argc, char** argv)
     // The keyring of a desktop session is not the bench's to touch.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QGuiApplication app(argc, argv);
+    install_font_substitutions();
     const QStringList arguments = app.arguments();
     const QString mode = arguments.value(1, QStringLiteral("load"));
     if (mode == QLatin1String("load")) return run_load();
