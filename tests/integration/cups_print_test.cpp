@@ -268,7 +268,7 @@ TEST_F(CupsPrint, UnknownQueueIsNamedInTheError)
 // sent after it.
 TEST_F(CupsPrint, EmptyBatchOnBothRawPathsReturnsNoRows)
 {
-    for (const QString mode : { QStringLiteral("tspl"), QStringLiteral("zpl") }) {
+    for (const QString& mode : { QStringLiteral("tspl"), QStringLiteral("zpl") }) {
         SCOPED_TRACE(mode.toStdString());
         const PrintResult result = print_labels(two_column_stock(mode), {});
         EXPECT_EQ(result.mode, mode);
