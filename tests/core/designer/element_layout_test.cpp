@@ -200,7 +200,7 @@ TEST(ElementLayout, DistributionWorkedValues)
         { { { 0, 10 }, { 30, 10 }, { 50, 20 } }, { 0, 25, 50 } }, // 1: gap 15
         { { { 0, 1 }, { 2, 1 }, { 3, 1 }, { 10, 1 } }, { 0, 3.33, 6.67, 10 } }, // 2: rounded to 0.01
         { { { 10, 1 }, { 0, 1 }, { 3, 1 }, { 2, 1 } }, { 10, 0, 6.67, 3.33 } }, // 3: sorted first
-        { { { 0, 20 }, { 5, 20 }, { 10, 20 } }, { 0, -5, -10 } }, // 4: wider than the span: overlap
+        { { { 0, 20 }, { 1, 20 }, { 10, 20 } }, { 0, 5, 10 } }, // 4: wider than the span: gap -15, even overlap
     };
     for (const char* axis : { "h", "v" }) {
         for (const Case& c : cases) {

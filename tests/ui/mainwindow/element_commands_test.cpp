@@ -230,7 +230,7 @@ TEST_F(ElementCommands, ContextMenuOffersTheLockOnlyForOneElement)
             shown << (a->isSeparator() ? QStringLiteral("|") : a->text());
             if (a->text() == choose) chosen = a;
         }
-        if (chosen) chosen->trigger();
+        // The prompts layer triggers the entry the answer names.
         return chosen;
     });
     select({ 0, 1 });
