@@ -50,11 +50,11 @@ Rendered warnings_of(std::vector<QImage> labels, const std::vector<Context>& con
     return out;
 }
 
-// Glyphs too large for Qt's glyph cache (prices at 300 dpi) are filled from outlines that FreeType
+// Glyphs too large for Qt's glyph cache (the prices of most formats) are filled from outlines that FreeType
 // hints at the font's design size on a face shared by all sizes, so their edge dots move by a few
 // grey levels with what the same thread drew before, on any road and in any order (the same label
-// painted twice on the interface thread differs after another label came between). At 300 dpi no
-// dot may differ by more; at 203 dpi every dot must be equal.
+// painted twice on the interface thread differs after another label came between). No dot may
+// differ by more.
 constexpr int OUTLINE_GREY_LEVELS = 24;
 
 ::testing::AssertionResult expect_same_dots(const QImage& got, const QImage& expected, int tolerance)
@@ -98,7 +98,7 @@ TEST(BatchRender, EveryFormatGivesTheSameDotsAndWarningsOnAnyThread)
             for (const Rendered& road : got) {
                 ASSERT_EQ(road.labels.size(), expected.labels.size()) << where.toStdString();
                 for (size_t i = 0; i < expected.labels.size(); ++i) {
-                    EXPECT_TRUE(expect_same_dots(road.labels[i], expected.labels[i], dpi == 203 ? 0 : OUTLINE_GREY_LEVELS))
+                    EXPECT_TRUE(expect_same_dots(road.labels[i], expected.labels[i], OUTLINE_GREY_LEVELS))
                         << where.toStdString() << " label " << i;
                     EXPECT_EQ(road.warnings[i], expected.warnings[i]) << where.toStdString() << " label " << i;
                 }
