@@ -3,14 +3,14 @@
 #include "core/model/model.h"
 #include "core/remote/phone_job.h"
 #include "core/remote/remote_service.h"
+#include "platform/data_folders.h"
+#include "platform/unexpected_error.h"
 #include "tests/core/remote/remote_fixtures.h"
 #include "tests/support/fake_relay.h"
 #include "tests/support/fake_secret_store.h"
 #include "tests/support/fake_station_clock.h"
 #include "tests/support/temp_environment.h"
 #include "tests/ui/station/station_window_fake.h"
-#include "platform/data_folders.h"
-#include "platform/unexpected_error.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/prompts.h"
 
@@ -330,7 +330,8 @@ TEST_F(RemoteDialogTest, CandidatesFromPublishedRecentFolderAndAdded)
         QStringList(
             { published, recent, QDir(folder).filePath("A.TVLX"), QDir(folder).filePath("b.tvlx"), added }));
     EXPECT_EQ(checked, QStringList({ published }));
-    EXPECT_EQ(d.list->item(0)->text(), QStringLiteral("pub    ·    ") + elsewhere.path());
+    EXPECT_EQ(d.list->item(0)->text(),
+        QStringLiteral("pub    ·    ") + QChar(0x2066) + elsewhere.path() + QChar(0x2069));
     EXPECT_EQ(d.pub_info->text(), QStringLiteral("פורסם לאחרונה: 2026-12-16 18:05"));
 
     // Adding a file already listed checks it; the list starts again from the published marks.
@@ -408,7 +409,8 @@ void count_unexpected_error(const ErrorReport&) noexcept
 
 TEST_F(RemoteDialogTest, AFailedAcceptanceSaveShowsTheBoxAsItWasAndReportsTheError)
 {
-    write_config(Json { { "base", fake.base().toStdString() }, { "station_id", "st-1" }, { "station_key", "k" } });
+    write_config(
+        Json { { "base", fake.base().toStdString() }, { "station_id", "st-1" }, { "station_key", "k" } });
     RemoteDialog& d = open();
     store->failing = true; // the key cannot be kept protected, so the file cannot be written
     unexpected_errors = 0;
