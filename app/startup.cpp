@@ -5,6 +5,7 @@
 #include "app/selftest.h"
 #include "platform/data_folders.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/station/remote_station.h"
 #include "ui/theme/splash.h"
 
 #include <QEventLoop>
@@ -28,7 +29,10 @@ int run_interactive(Application& app, const QStringList& arguments)
         SteadyStartupClock clock;
         const std::unique_ptr<MainWindow> window = build_window_behind_splash(
             splash, [&splash](double value) { splash.progress(value); }, clock,
-            [] { return std::make_unique<MainWindow>(); });
+            [] {
+                MainWindow::station_factory() = make_remote_station;
+                return std::make_unique<MainWindow>();
+            });
         if (const auto path = project_argument(arguments)) window->open_project(*path);
         return app.exec();
     } catch (...) {

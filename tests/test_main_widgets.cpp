@@ -8,8 +8,8 @@
 
 int main(int argc, char** argv)
 {
-    // Offscreen, but for the few tests that need a real window system (run under Xvfb by ctest).
-    if (!qEnvironmentVariableIsSet("ORVANTA_TEST_ON_X")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Headless unless a run asks for a real display (screenshots under Xvfb set "xcb").
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Text is measured with the same stand-ins for the Windows families as in the program.
     orvanta::install_font_substitutions();

@@ -41,21 +41,6 @@ void report_to_stderr(const char* where, const std::exception* error)
     std::fflush(stderr);
 }
 
-// Clears the busy flag however the scope is left.
-class BusyGuard {
-public:
-    explicit BusyGuard(std::atomic<bool>& busy)
-        : busy_(busy)
-    {
-    }
-    BusyGuard(const BusyGuard&) = delete;
-    BusyGuard& operator=(const BusyGuard&) = delete;
-    ~BusyGuard() { busy_.store(false); }
-
-private:
-    std::atomic<bool>& busy_;
-};
-
 QString qty_text(const Json& qty)
 {
     if (qty.is_string()) return QString::fromStdString(qty.get<std::string>());
@@ -289,8 +274,10 @@ void RemoteService::_poll()
 
 void RemoteService::_run_jobs(const Json& jobs)
 {
-    // Any way out of here that does not hand the results to a report worker ends the cycle.
-    auto cycle = std::make_shared<BusyGuard>(workers_->busy);
+    // Any way out of here that does not hand the results to a report worker ends the cycle. The
+    // guard holds what it clears, since a report worker may outlive the service.
+    const std::shared_ptr<void> cycle(
+        nullptr, [workers = workers_](void*) { workers->busy.store(false); });
     std::vector<JobResult> results;
     int index = 0;
     for (const Json& job : jobs) {

@@ -106,6 +106,9 @@ PrintDialog::PrintDialog(WindowApi& main_window, QWidget* parent, std::function<
         roll_label = muted(note, QStringLiteral("Faint"));
         layout->insertWidget(3, roll_label);
     }
+    // With the roll note and the warning the contents need more than the usual minimum height;
+    // below what they need the layout would draw the lines over the preview.
+    setMinimumSize(minimumSize().expandedTo(layout->totalMinimumSize()));
 }
 
 void PrintDialog::_modes()

@@ -87,7 +87,7 @@ public:
     RefreshScheduler* _refresh_timer = nullptr;
     QStackedWidget* stack = nullptr;
     WelcomePage* welcome = nullptr;
-    // The station as the chip sees it; the full service joins when the station is part of the program.
+    // The station as the chip sees it; start-up puts the real one in the station factory.
     StationService* remote_ = nullptr;
     bool _sel_pending = false;
     LabelRenderer renderer;
@@ -140,8 +140,7 @@ public:
     Context make_ctx() const override;
     QString record_description() const override;
     QStringList recent() const override { return _recent(); }
-    // None until the station service is part of the program.
-    RemoteService* remote() override { return nullptr; }
+    RemoteService* remote() override;
 
     // ---- project files
     bool _confirm_discard();

@@ -46,6 +46,11 @@ QString chip_style_sheet(const QString& background, const QString& foreground)
         + QStringLiteral("; border: none; border-radius: 12px; padding: 4px 10px; font-weight: 600; }");
 }
 
+RemoteService* MainWindow::remote()
+{
+    return remote_ ? remote_->service() : nullptr;
+}
+
 void MainWindow::_remote_chip()
 {
     const std::optional<ChipState> state = remote_->chip_text();

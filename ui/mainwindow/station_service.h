@@ -11,6 +11,8 @@ class QWidget;
 
 namespace orvanta {
 
+class RemoteService;
+
 // What the chip says and in which colours: the level is "ok", "info" or "warn".
 struct ChipState {
     QString text;
@@ -34,6 +36,9 @@ public:
         Q_UNUSED(parent);
         return nullptr;
     }
+    // The station service behind the chip, for the screens that act through it; none in a build
+    // without the station.
+    virtual RemoteService* service() { return nullptr; }
 
 signals:
     void changed();

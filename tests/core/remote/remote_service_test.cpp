@@ -323,6 +323,34 @@ TEST_F(RemoteServiceTest, ReportsGiveUpAfterThreeAttemptsAndTheLogKeepsFifty)
     EXPECT_FALSE(service->busy());
 }
 
+TEST_F(RemoteServiceTest, OnePollRunsAtMostTheCapAndFailsTheRest)
+{
+    int executed = 0;
+    execute = [&](const Json&, const Json&) {
+        ++executed;
+        return QStringLiteral("1 מדבקות ל-TSC");
+    };
+    auto service = make_service();
+    register_station(*service);
+    Json jobs = Json::array();
+    for (int i = 1; i <= MAX_JOBS_PER_POLL + 1; ++i)
+        jobs.push_back({ { "id", i } });
+    fake.queue("station.poll", RelayReply::json({ { "ok", true }, { "jobs", jobs } }));
+    service->poll();
+    ASSERT_EQ(workers.pending.size(), 1u);
+    auto poll_worker = std::move(workers.pending.front());
+    workers.pending.clear();
+    poll_worker();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(executed, MAX_JOBS_PER_POLL);
+    EXPECT_EQ(service->log().front().status, QStringLiteral("failed"));
+    EXPECT_EQ(service->log().front().message, QStringLiteral("יותר מדי עבודות בבת אחת. שלח שוב"));
+    EXPECT_EQ(service->log()[1].status, QStringLiteral("printed"));
+    service->relay()->stop(); // the reports fail at once instead of crossing the wire
+    workers.run_all();
+    EXPECT_FALSE(service->busy());
+}
+
 TEST_F(RemoteServiceTest, AFailedSaveKeepsAcceptanceFileAndTimersAsTheyWere)
 {
     auto service = make_service();

@@ -3,6 +3,8 @@
 #include "fake_window.h"
 #include "ui/theme/theme.h"
 
+#include <QApplication>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -155,9 +157,22 @@ TEST(PrintDialog, MissingValuesWarning)
     EXPECT_EQ(layout->indexOf(dialog.roll_label), 3);
     EXPECT_EQ(layout->indexOf(dialog.warning_label), 4) << "the roll note above the warning";
 
+    // At its smallest the dialog still shows every line apart, top to bottom.
+    dialog.resize(dialog.minimumSize());
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_GE(dialog.minimumWidth(), 560);
+    EXPECT_GE(dialog.minimumHeight(), 470);
+    const QWidget* in_order[] = { dialog.preview, dialog.roll_label, dialog.warning_label, dialog.pr,
+        dialog.mode, dialog.copies, dialog.remember, dialog.go };
+    for (size_t i = 1; i < std::size(in_order); ++i)
+        EXPECT_LE(in_order[i - 1]->geometry().bottom(), in_order[i]->geometry().top()) << i;
+    EXPECT_LE(dialog.go->geometry().bottom(), dialog.height());
+
     testing::FakeWindow clean;
     PrintDialog fine(clean, nullptr, printers({ "Office" }, ""));
     EXPECT_EQ(fine.warning_label, nullptr);
+    EXPECT_EQ(fine.minimumSize(), QSize(560, 470)) << "without the extra lines the usual minimum";
 }
 
 } // namespace

@@ -9,9 +9,12 @@
 #include "tests/support/fake_station_clock.h"
 #include "tests/support/temp_environment.h"
 #include "tests/ui/station/station_window_fake.h"
+#include "platform/data_folders.h"
+#include "platform/unexpected_error.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/prompts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -393,6 +396,84 @@ TEST_F(RemoteDialogTest, AcceptBoxSwitchesAcceptanceAndOpeningChangesNothing)
     EXPECT_FALSE(service().poll_timer_active());
     EXPECT_TRUE(read_all(QDir(home.file(".tarvel-mirelune")).filePath("remote.json"))
                     .contains("\"accepting\": false"));
+}
+
+namespace {
+int unexpected_errors = 0;
+void count_unexpected_error(const ErrorReport&) noexcept
+{
+    ++unexpected_errors;
+}
+} // namespace
+
+TEST_F(RemoteDialogTest, AFailedAcceptanceSaveShowsTheBoxAsItWasAndReportsTheError)
+{
+    write_config(Json { { "base", fake.base().toStdString() }, { "station_id", "st-1" }, { "station_key", "k" } });
+    RemoteDialog& d = open();
+    store->failing = true; // the key cannot be kept protected, so the file cannot be written
+    unexpected_errors = 0;
+    set_error_hook(count_unexpected_error);
+    QTest::mouseClick(d.accept_cb, Qt::LeftButton);
+    set_error_hook(nullptr);
+    EXPECT_EQ(unexpected_errors, 1);
+    EXPECT_FALSE(d.accept_cb->isChecked()) << "the box must not say accepting while nothing polls";
+    EXPECT_FALSE(service().accepting());
+    EXPECT_FALSE(service().poll_timer_active());
+    EXPECT_EQ(hellos_waiting(), 1); // only the opening hello
+    drop_waiting_work();
+}
+
+// Pictures of the station window for a person to look at (right to left, Hebrew, clipping).
+// Written only when ORVANTA_SCREENSHOT_DIR names a folder.
+TEST_F(RemoteDialogTest, Screenshots)
+{
+    const QString out = qEnvironmentVariable("ORVANTA_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "set ORVANTA_SCREENSHOT_DIR to write the pictures";
+    QDir().mkpath(out);
+    const auto direction = QApplication::layoutDirection();
+    const QString sheet = qApp->styleSheet();
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    qApp->setStyleSheet(theme::QSS);
+
+    const QString folder = default_projects_dir();
+    QDir().mkpath(folder);
+    for (const char* name : { "מעדניה.tvlx", "מאפייה - מדבקות מחיר לשבוע.tvlx" })
+        write_text(QDir(folder).filePath(QString::fromUtf8(name)), "{}");
+    write_config(Json { { "base", fake.base().toStdString() },
+        { "projects", { { "p1", QDir(folder).filePath("מעדניה.tvlx").toStdString() } } },
+        { "published", "2026-12-16T18:05" }, { "station_id", "st-7f3a91c2" }, { "station_key", "k" } });
+    RemoteDialog& d = open();
+    d.resize(d.minimumSize());
+    d.show();
+    auto shot = [&](const char* name) {
+        QApplication::processEvents();
+        d.grab().save(out + "/station_" + name + ".png");
+    };
+    shot("1_not_paired");
+
+    QTest::mouseClick(d.b_code, Qt::LeftButton);
+    clock->advance(535 * 1000);
+    shot("2_pairing_code");
+
+    const Json paired = { { "ok", true }, { "paired", true }, { "account_name", "מעדניית כהן - סניף הרצל" } };
+    fake.on("station.hello", [paired](const RelayRequest&) { return RelayReply::json(paired); });
+    answer_hello(paired);
+    fake.queue("station.poll",
+        RelayReply::json({ { "ok", true },
+            { "jobs",
+                Json::array({ { { "id", 1 }, { "title", "גבינה צהובה 200 גרם" }, { "qty", 3 } },
+                    { { "id", 2 }, { "title", "חלב 3%" }, { "qty", "12" }, { "fail", true } },
+                    { { "id", 3 }, { "title", "לחם שיפון" }, { "qty", 1 } } }) } }));
+    service().poll();
+    workers.run_all();
+    shot("3_paired_with_log");
+
+    emit service()._hello(std::nullopt, RelayFailure { MSG_NO_CONNECTION, "network" });
+    shot("4_offline");
+
+    qApp->setStyleSheet(sheet);
+    QApplication::setLayoutDirection(direction);
+    drop_waiting_work();
 }
 
 TEST(StatusTexts, LabelsAndTimeLeft)

@@ -1,0 +1,31 @@
+#pragma once
+// The station as the main window holds it: the station service, the chip's state and the station
+// window. The program's start-up puts make_remote_station in the main window's station factory.
+#include "ui/mainwindow/station_service.h"
+
+namespace orvanta {
+
+class MainWindow;
+class RemoteService;
+class WindowApi;
+
+class RemoteStation final : public StationService {
+    Q_OBJECT
+
+public:
+    // Builds the service with the window's status bar and the program's version; its hellos start
+    // 2.5 s from now.
+    RemoteStation(WindowApi& window, QObject* parent);
+
+    std::optional<ChipState> chip_text() const override;
+    QDialog* make_window(QWidget* parent) override;
+    RemoteService* service() override { return service_; }
+
+private:
+    WindowApi& window_;
+    RemoteService* service_;
+};
+
+StationService* make_remote_station(MainWindow* window);
+
+} // namespace orvanta
