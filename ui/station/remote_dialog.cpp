@@ -115,6 +115,12 @@ RemoteDialog::RemoteDialog(WindowApi* main_window)
     layout->addWidget(title(QStringLiteral("2. פרויקטים שיופיעו באפליקציה"), QStringLiteral("SectionTitle")));
     list = new QListWidget(this);
     list->setMinimumHeight(150);
+    // The application's sheet makes list rows transparent, which leaves their check boxes a dark
+    // square either way; here the boxes get a look of their own so checked and unchecked read apart.
+    list->setStyleSheet(QStringLiteral("QListWidget::indicator { width: 14px; height: 14px; border-radius: 4px; "
+                                       "border: 1px solid %1; background: #FFFFFF; }"
+                                       "QListWidget::indicator:checked { border: 4px solid %2; background: #FFFFFF; }")
+                            .arg(QString::fromLatin1(theme::MUTED), QString::fromLatin1(theme::ACCENT)));
     layout->addWidget(list);
     auto* publishing = new QHBoxLayout();
     b_add = new QPushButton(QStringLiteral("הוסף פרויקט…"), this);
@@ -153,9 +159,12 @@ RemoteDialog::RemoteDialog(WindowApi* main_window)
         std::lock_guard hold(svc->cfg()->lock);
         station_id = config_text_member(svc->cfg()->data, "station_id");
     }
-    bottom->addWidget(plain_label(muted(
+    QLabel* id_line = plain_label(muted(
         QStringLiteral("מזהה עמדה: ") + (station_id.isEmpty() ? QStringLiteral("טרם נרשמה") : station_id),
-        QStringLiteral("Faint"))));
+        QStringLiteral("Faint")));
+    // One short line: wrapped, the stretch beside it would squeeze the id under its caption.
+    id_line->setWordWrap(false);
+    bottom->addWidget(id_line);
     bottom->addStretch(1);
     b_close = new QPushButton(QStringLiteral("סגור"), this);
     bottom->addWidget(b_close);
@@ -336,8 +345,10 @@ void RemoteDialog::_fill_projects()
     for (const QString& path : candidates) {
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
         const QString folder = slash >= 0 ? path.left(slash) : QString();
-        auto* item = new QListWidgetItem(
-            QFileInfo(path).completeBaseName() + QStringLiteral("    ·    ") + folder, list);
+        // The folder is isolated left to right, or its leading "/" would stand at its right end.
+        auto* item = new QListWidgetItem(QFileInfo(path).completeBaseName() + QStringLiteral("    ·    ")
+                + QChar(0x2066) + folder + QChar(0x2069),
+            list);
         item->setData(Qt::UserRole, path);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(published_keys.contains(path_key(path)) ? Qt::Checked : Qt::Unchecked);

@@ -330,7 +330,8 @@ TEST_F(RemoteDialogTest, CandidatesFromPublishedRecentFolderAndAdded)
         QStringList(
             { published, recent, QDir(folder).filePath("A.TVLX"), QDir(folder).filePath("b.tvlx"), added }));
     EXPECT_EQ(checked, QStringList({ published }));
-    EXPECT_EQ(d.list->item(0)->text(), QStringLiteral("pub    ·    ") + elsewhere.path());
+    EXPECT_EQ(d.list->item(0)->text(),
+        QStringLiteral("pub    ·    ") + QChar(0x2066) + elsewhere.path() + QChar(0x2069));
     EXPECT_EQ(d.pub_info->text(), QStringLiteral("פורסם לאחרונה: 2026-12-16 18:05"));
 
     // Adding a file already listed checks it; the list starts again from the published marks.
