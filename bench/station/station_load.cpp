@@ -78,8 +78,8 @@ QString write_shop(const QString& folder, const QString& name, int rows)
     QStringList lines;
     lines.reserve(rows);
     for (int i = 0; i < rows; ++i)
-        lines << product_name(i) + QLatin1Char(',') + ean13(729000000000LL + i) + QStringLiteral(",%1.90")
-                .arg(5 + i % 40);
+        lines << product_name(i) + QLatin1Char(',') + ean13(729000000000LL + i)
+                + QStringLiteral(",%1.90").arg(5 + i % 40);
     write_products(QDir(folder).filePath("data.csv"), lines);
     Project project = shop_project(folder);
     project.name = name;
@@ -150,18 +150,20 @@ Json mixed_jobs(const QString& small_id, const QString& large_id, int large_rows
     };
     for (int i = 0; i < 40; ++i)
         add("product, 50,000 rows",
-            { { "project_id", large_id.toStdString() }, { "template_id", "t1" },
-                { "qty", 1 + i % 3 }, { "product", product(int(random() % unsigned(large_rows))) } });
+            { { "project_id", large_id.toStdString() }, { "template_id", "t1" }, { "qty", 1 + i % 3 },
+                { "product", product(int(random() % unsigned(large_rows))) } });
     for (int i = 0; i < 30; ++i)
         add("product, 100 rows",
             { { "project_id", small_id.toStdString() }, { "template_id", "t1" }, { "qty", "2" },
                 { "product", product(int(random() % 100)) } });
     for (int i = 0; i < 15; ++i)
-        add("typed values", { { "project_id", small_id.toStdString() }, { "template_id", "t1" }, { "manual", true },
-                                { "values", { { "name", "סלט חצילים" }, { "note", "טרי מהיום" } } } });
+        add("typed values",
+            { { "project_id", small_id.toStdString() }, { "template_id", "t1" }, { "manual", true },
+                { "values", { { "name", "סלט חצילים" }, { "note", "טרי מהיום" } } } });
     for (int i = 0; i < 5; ++i)
         add("calibration labels",
-            { { "project_id", small_id.toStdString() }, { "template_id", "t1" }, { "action", "calibrate_labels" } });
+            { { "project_id", small_id.toStdString() }, { "template_id", "t1" },
+                { "action", "calibrate_labels" } });
     for (int i = 0; i < 5; ++i)
         add("project not published", { { "project_id", "p00000000000" }, { "template_id", "t1" } });
     for (int i = 0; i < 5; ++i)
@@ -210,7 +212,7 @@ int run_load()
     setup.version = "1.7";
     setup.host_name = "bench";
     setup.transport = make_curl_transport(CurlOptions { relay.ca_file() });
-    setup.show_note = [](const QString&, int) { };
+    setup.show_note = [](const QString&, int) {};
     setup.execute = [&](const Json& job, const Json& mapping) {
         QElapsedTimer timer;
         timer.start();
@@ -284,7 +286,7 @@ int run_soak(int seconds)
     StationSetup setup;
     setup.version = "1.7";
     setup.host_name = "bench";
-    setup.show_note = [](const QString&, int) { };
+    setup.show_note = [](const QString&, int) {};
     auto service = std::make_unique<RemoteService>(nullptr, setup);
 
     struct Sample {
@@ -298,8 +300,8 @@ int run_soak(int seconds)
     auto sample = [&] {
         samples.push_back({ int(clock.elapsed() / 1000), thread_count(), resident_kib() });
         const Sample& s = samples.back();
-        std::printf("  %5d s  threads %3d  resident %7lld KiB  polls failed in a row %d  online %d\n", s.second,
-            s.threads, (long long)s.rss_kib, service->fails(), int(service->online()));
+        std::printf("  %5d s  threads %3d  resident %7lld KiB  polls failed in a row %d  online %d\n",
+            s.second, s.threads, (long long)s.rss_kib, service->fails(), int(service->online()));
         std::fflush(stdout);
     };
     std::printf("station soak, relay down, %d s:\n", seconds);
@@ -313,7 +315,8 @@ int run_soak(int seconds)
     sample();
 
     // Past the first minute the station has settled: every figure after it must stay flat.
-    const auto settled = std::find_if(samples.begin(), samples.end(), [](const Sample& s) { return s.second >= 60; });
+    const auto settled
+        = std::find_if(samples.begin(), samples.end(), [](const Sample& s) { return s.second >= 60; });
     const Sample& last = samples.back();
     int most_threads = 0;
     qint64 most_rss = 0;

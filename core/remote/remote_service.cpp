@@ -276,8 +276,7 @@ void RemoteService::_run_jobs(const Json& jobs)
 {
     // Any way out of here that does not hand the results to a report worker ends the cycle. The
     // guard holds what it clears, since a report worker may outlive the service.
-    const std::shared_ptr<void> cycle(
-        nullptr, [workers = workers_](void*) { workers->busy.store(false); });
+    const std::shared_ptr<void> cycle(nullptr, [workers = workers_](void*) { workers->busy.store(false); });
     std::vector<JobResult> results;
     int index = 0;
     for (const Json& job : jobs) {

@@ -117,10 +117,11 @@ RemoteDialog::RemoteDialog(WindowApi* main_window)
     list->setMinimumHeight(150);
     // The application's sheet makes list rows transparent, which leaves their check boxes a dark
     // square either way; here the boxes get a look of their own so checked and unchecked read apart.
-    list->setStyleSheet(QStringLiteral("QListWidget::indicator { width: 14px; height: 14px; border-radius: 4px; "
-                                       "border: 1px solid %1; background: #FFFFFF; }"
-                                       "QListWidget::indicator:checked { border: 4px solid %2; background: #FFFFFF; }")
-                            .arg(QString::fromLatin1(theme::MUTED), QString::fromLatin1(theme::ACCENT)));
+    list->setStyleSheet(
+        QStringLiteral("QListWidget::indicator { width: 14px; height: 14px; border-radius: 4px; "
+                       "border: 1px solid %1; background: #FFFFFF; }"
+                       "QListWidget::indicator:checked { border: 4px solid %2; background: #FFFFFF; }")
+            .arg(QString::fromLatin1(theme::MUTED), QString::fromLatin1(theme::ACCENT)));
     layout->addWidget(list);
     auto* publishing = new QHBoxLayout();
     b_add = new QPushButton(QStringLiteral("הוסף פרויקט…"), this);

@@ -3,14 +3,14 @@
 #include "core/model/model.h"
 #include "core/remote/phone_job.h"
 #include "core/remote/remote_service.h"
+#include "platform/data_folders.h"
+#include "platform/unexpected_error.h"
 #include "tests/core/remote/remote_fixtures.h"
 #include "tests/support/fake_relay.h"
 #include "tests/support/fake_secret_store.h"
 #include "tests/support/fake_station_clock.h"
 #include "tests/support/temp_environment.h"
 #include "tests/ui/station/station_window_fake.h"
-#include "platform/data_folders.h"
-#include "platform/unexpected_error.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/prompts.h"
 
@@ -409,7 +409,8 @@ void count_unexpected_error(const ErrorReport&) noexcept
 
 TEST_F(RemoteDialogTest, AFailedAcceptanceSaveShowsTheBoxAsItWasAndReportsTheError)
 {
-    write_config(Json { { "base", fake.base().toStdString() }, { "station_id", "st-1" }, { "station_key", "k" } });
+    write_config(
+        Json { { "base", fake.base().toStdString() }, { "station_id", "st-1" }, { "station_key", "k" } });
     RemoteDialog& d = open();
     store->failing = true; // the key cannot be kept protected, so the file cannot be written
     unexpected_errors = 0;
