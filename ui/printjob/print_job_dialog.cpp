@@ -79,9 +79,13 @@ PrintJobDialog::PrintJobDialog(WindowApi& main_window, QWidget* parent, std::fun
     auto* head = new QHBoxLayout;
     auto* v = new QVBoxLayout;
     v->addWidget(title(QStringLiteral("הדפסה מהקובץ"), QStringLiteral("H2")));
-    QLabel* subtitle
-        = muted(subtitle_text(p->datasource ? p->datasource->path : QString(), std::int64_t(rows.size())),
-            QStringLiteral("Faint"));
+    // The file name is isolated so that its Latin extension and the count beside it keep their
+    // order in the right-to-left line ("x.xlsx · 30" would otherwise show as "x.30 · xlsx").
+    const QString path = p->datasource ? p->datasource->path : QString();
+    QString line = subtitle_text(path, std::int64_t(rows.size()));
+    const QString file = subtitle_text(path, 0).section(QStringLiteral(" · "), 0, 0);
+    line.replace(0, file.size(), QChar(0x2068) + file + QChar(0x2069));
+    QLabel* subtitle = muted(line, QStringLiteral("Faint"));
     subtitle->setTextFormat(Qt::PlainText);
     v->addWidget(subtitle);
     head->addLayout(v, 1);

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSplitter>
@@ -176,7 +177,9 @@ TEST(PrintJobDialog, OpensOnTheWindowsTemplateTableAndFirstRow)
     EXPECT_EQ(d.windowTitle(), QStringLiteral("הדפסה מהקובץ"));
     bool subtitle_found = false;
     for (const QLabel* label : d.findChildren<QLabel*>())
-        subtitle_found |= label->text() == QStringLiteral("מוצרים.xlsx · 1,234 שורות נתונים");
+        subtitle_found |= label->text()
+            == QChar(0x2068) + QStringLiteral("מוצרים.xlsx") + QChar(0x2069)
+                + QStringLiteral(" · 1,234 שורות נתונים");
     EXPECT_TRUE(subtitle_found);
     // the window's template (second in the project) is the chosen one
     EXPECT_EQ(d.tpl->currentIndex(), 1);
@@ -675,9 +678,10 @@ TEST_F(PrintJobPrinting, CancelledLongBatchSendsNothing)
     d.show();
     d._mark_visible(true);
     d._print();
-    auto* prog = d.findChild<QProgressDialog*>();
-    ASSERT_NE(prog, nullptr);
-    QTRY_VERIFY(prog->findChild<QProgressBar*>()->value() >= 2);
+    QPointer<QProgressDialog> prog = d.findChild<QProgressDialog*>();
+    ASSERT_TRUE(prog);
+    QApplication::processEvents(); // a turn: one row rendered, 59 to go
+    ASSERT_TRUE(d.batch_running());
     QPushButton* cancel = prog->findChild<QPushButton*>();
     ASSERT_NE(cancel, nullptr);
     QTest::mouseClick(cancel, Qt::LeftButton);
