@@ -1,0 +1,227 @@
+// The template body: printer and route choices, the label stock with its note, and the edits that
+// go to the window's operations.
+#include "ui/panels/properties_panel.h"
+
+#include "properties_fake_window.h"
+#include "properties_test_support.h"
+#include "ui/widgets/widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+namespace orvanta::testing {
+namespace {
+
+QString u8(const char* text) { return QString::fromUtf8(text); }
+
+QStringList entries(QComboBox* combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+    return out;
+}
+
+class TemplateBodyTest : public ::testing::Test {
+protected:
+    void SetUp() override { QApplication::setLayoutDirection(Qt::RightToLeft); }
+    void TearDown() override
+    {
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        QApplication::processEvents();
+    }
+
+    void build(PrinterList installed = {})
+    {
+        panel.printers = [installed] { return installed; };
+        panel.show_for(win.template_, {});
+        printer = field_of<QComboBox>(panel.body(), u8("מדפסת"));
+        route = field_of<QComboBox>(panel.body(), u8("מסלול"));
+        ASSERT_TRUE(printer && route);
+    }
+
+    PropertiesWindow win;
+    PropertiesPanel panel { &win };
+    QComboBox* printer = nullptr;
+    QComboBox* route = nullptr;
+};
+
+TEST_F(TemplateBodyTest, NoPrintersAutomaticRoute)
+{
+    build();
+    EXPECT_EQ(entries(printer), QStringList { u8("— בחר מדפסת —") });
+    EXPECT_EQ(entries(route),
+        (QStringList { u8("אוטומטי · Driver (Windows)"), "Driver (Windows)", u8("RAW · TSPL"), u8("RAW · ZPL") }));
+    EXPECT_EQ(route->currentIndex(), 0);
+}
+
+TEST_F(TemplateBodyTest, DefaultPrinterStarredNotPreselected)
+{
+    win.t().printer = "TSC TE210";
+    win.t().mode = "zpl";
+    build({ { "Office", "TSC TE210" }, "TSC TE210" });
+    EXPECT_EQ(entries(printer), (QStringList { u8("— בחר מדפסת —"), "Office", u8("★ TSC TE210") }));
+    EXPECT_EQ(printer->currentIndex(), 2);
+    EXPECT_EQ(route->itemText(0), u8("אוטומטי · RAW · TSPL"));
+    EXPECT_EQ(route->currentIndex(), 3);
+}
+
+TEST_F(TemplateBodyTest, PrinterNotInstalledIsKeptAndMarked)
+{
+    win.t().printer = "Zebra ZD220";
+    build({ { "Office" }, "" });
+    EXPECT_EQ(printer->itemText(printer->count() - 1), u8("Zebra ZD220 (לא מחוברת)"));
+    EXPECT_EQ(printer->currentIndex(), printer->count() - 1);
+    EXPECT_EQ(route->itemText(0), u8("אוטומטי · RAW · ZPL"));
+}
+
+TEST_F(TemplateBodyTest, PrinterChangeWritesOnlyThePrinter)
+{
+    win.t().printer = "Zebra ZD220";
+    win.t().mode = "tspl";
+    build({ { "Office" }, "" });
+    printer->setCurrentIndex(0); // the placeholder
+    EXPECT_EQ(win.calls, QStringList { "set_template_attr printer \"\"" });
+    EXPECT_EQ(win.t().mode, "tspl");
+    EXPECT_EQ(route->itemText(0), u8("אוטומטי · Driver (Windows)"));
+    EXPECT_EQ(route->currentData().toString(), "tspl");
+    EXPECT_FALSE(panel._building);
+
+    win.calls.clear();
+    printer->setCurrentIndex(2); // the not-connected entry stays and stores the bare name
+    EXPECT_EQ(win.calls, QStringList { "set_template_attr printer \"Zebra ZD220\"" });
+    EXPECT_EQ(route->itemText(0), u8("אוטומטי · RAW · ZPL"));
+
+    win.calls.clear();
+    route->setCurrentIndex(1);
+    EXPECT_EQ(win.calls, QStringList { "set_template_attr mode \"driver\"" });
+    EXPECT_EQ(win.t().printer, "Zebra ZD220");
+}
+
+TEST_F(TemplateBodyTest, RenameAndButtons)
+{
+    build();
+    auto* name = field_of<QLineEdit>(panel.body(), u8("שם"));
+    ASSERT_NE(name, nullptr);
+    name->setText(u8("  מחירים  "));
+    emit name->editingFinished();
+    EXPECT_EQ(win.calls, QStringList { "rename_template " + win.t().id + u8(" מחירים") });
+
+    win.calls.clear();
+    with_text<QPushButton>(panel.body(), u8("שנה גודל…"))->click();
+    with_text<QPushButton>(panel.body(), u8("התאם עיצוב"))->click();
+    with_text<QPushButton>(panel.body(), u8("  הדפסת בדיקה"))->click();
+    with_text<QPushButton>(panel.body(), u8("הדפס מדבקות כיול"))->click();
+    with_text<QPushButton>(panel.body(), u8("כייל חיישן"))->click();
+    EXPECT_EQ(win.calls,
+        (QStringList { "resize_template", "fit_safe", "test_print", "calibration_print", "sensor_calibrate" }));
+}
+
+TEST_F(TemplateBodyTest, ResolutionEntriesAndStoredValueKept)
+{
+    win.t().dpi = 600;
+    build();
+    auto* dpi = field_of<QComboBox>(panel.body(), u8("רזולוציה"));
+    ASSERT_NE(dpi, nullptr);
+    EXPECT_EQ(dpi->currentText(), u8("300 DPI (12 נק'/מ\"מ)"));
+    EXPECT_EQ(win.t().dpi, 600);
+    dpi->setCurrentIndex(0);
+    EXPECT_EQ(win.calls, QStringList { "set_template_attr dpi 203" });
+}
+
+TEST_F(TemplateBodyTest, StockNoteFollowsAResolutionChangeWithNothingSelected)
+{
+    Template& t = win.t();
+    t.columns = 2;
+    t.width = 52.75;
+    t.col_gap = 3.0;
+    build();
+    ASSERT_TRUE(panel.stock_info);
+    EXPECT_FALSE(panel.stock_info->text().startsWith(u8("⚠")));
+    EXPECT_TRUE(panel.stock_info->text().contains(u8(" מתוך 108 ")));
+
+    auto* dpi = field_of<QComboBox>(panel.body(), u8("רזולוציה"));
+    dpi->setCurrentIndex(1);
+    EXPECT_TRUE(panel.stock_info->text().startsWith(u8("⚠ ")));
+    EXPECT_TRUE(panel.stock_info->text().contains(u8(" מתוך 105.6 ")));
+    EXPECT_TRUE(panel.stock_info->styleSheet().contains(theme::DANGER));
+}
+
+TEST_F(TemplateBodyTest, StockEditsGoThroughTheWindowAndRenewNoteAndDiagram)
+{
+    Template& t = win.t();
+    t.columns = 2;
+    t.width = 50;
+    build();
+    auto* columns = field_of<QSpinBox>(panel.body(), u8("לרוחב"));
+    ASSERT_NE(columns, nullptr);
+    EXPECT_TRUE(panel.stock_info->text().contains(u8("שורה: 103 ")));
+    columns->setValue(3);
+    EXPECT_EQ(win.calls, QStringList { "set_stock_attr columns 3" });
+    EXPECT_TRUE(panel.stock_info->text().startsWith(u8("⚠ שורה: 156 ")));
+
+    win.calls.clear();
+    field_of<QComboBox>(panel.body(), u8("חיישן"))->setCurrentIndex(1);
+    field_of<QComboBox>(panel.body(), u8("סדר מילוי"))->setCurrentIndex(1);
+    EXPECT_EQ(win.calls, (QStringList { "set_stock_attr media \"mark\"", "set_stock_attr fill_order \"ltr\"" }));
+}
+
+TEST_F(TemplateBodyTest, CalibrationBlockStartsClosed)
+{
+    build();
+    auto* block = panel.body()->findChild<Collapsible*>();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->btn->text(), u8("כיול הדפסה (מתקדם)"));
+    EXPECT_FALSE(block->content->isVisibleTo(block));
+    EXPECT_EQ(panel.lay->indexOf(block), panel.lay->count() - 2); // last before the stretch
+    auto* rotate = with_text<QCheckBox>(panel.body(), u8("סובב 180° (מדבקה יוצאת הפוכה)"));
+    rotate->setChecked(true);
+    EXPECT_EQ(win.calls, QStringList { "set_template_attr rotate180 true" });
+}
+
+TEST_F(TemplateBodyTest, TypedValueInAFocusedEditorIsCommittedBeforeTheBodyGoes)
+{
+    build();
+    panel.resize(290, 800);
+    panel.show();
+    QApplication::setActiveWindow(&panel);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+
+    auto* safe = field_of<QDoubleSpinBox>(panel.body(), u8("שוליים בטוחים"));
+    ASSERT_NE(safe, nullptr);
+    safe->setFocus();
+    QTest::keyClick(safe, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(safe, "4");
+    EXPECT_TRUE(win.calls.isEmpty()); // not tracked while typing
+    panel.show_for(win.template_, {}); // the window rebuilds before the user confirmed
+    EXPECT_TRUE(win.calls.contains("set_template_attr safe_margin 4.0")) << win.calls.join("\n").toStdString();
+
+    win.calls.clear();
+    auto* name = field_of<QLineEdit>(panel.body(), u8("שם"));
+    ASSERT_TRUE(name->isVisible()); // at once, not a turn of the event loop later
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, "Deli");
+    panel.show_for(win.template_, {});
+    EXPECT_TRUE(win.calls.contains("rename_template " + win.t().id + " Deli")) << win.calls.join("\n").toStdString();
+
+    const auto el = std::make_shared<Element>(Element { .type = "rect" });
+    win.t().elements.push_back(el);
+    panel.show_for(win.template_, { el });
+    win.calls.clear();
+    auto* x = field_of<QDoubleSpinBox>(panel.body(), "X");
+    x->setFocus();
+    QTest::keyClick(x, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(x, "7.5");
+    panel.show_for(win.template_, {});
+    EXPECT_EQ(el->x.value(), 7.5);
+    EXPECT_TRUE(win.calls.contains("elements_edited geo:" + el->id + ":x"));
+}
+
+} // namespace
+} // namespace orvanta::testing

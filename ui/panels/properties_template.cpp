@@ -1,0 +1,238 @@
+// The template body: name, size, safe margin, resolution, label stock, printer and route, running
+// counter and print calibration. The panel writes no template field itself: every change goes to
+// one of the window's operations.
+#include "core/model/unicode_text.h"
+#include "core/printing/printing.h"
+#include "ui/mainwindow/window_api.h"
+#include "ui/panels/properties_panel.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/stock_diagram.h"
+#include "ui/widgets/widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGraphicsScene>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+namespace orvanta {
+
+namespace {
+
+    using json = nlohmann::ordered_json;
+
+    json to_json(const QString& text) { return text.toStdString(); }
+
+    // A label in the look of the labels that _row makes, for rows built by hand.
+    QLabel* row_caption(const QString& text)
+    {
+        auto* caption = new QLabel(text);
+        caption->setObjectName("Muted");
+        caption->setMinimumWidth(62);
+        return caption;
+    }
+
+    void fill(QComboBox* combo, const Choices& choices)
+    {
+        for (const auto& entry : choices.entries) combo->addItem(entry.text, entry.data);
+        combo->setCurrentIndex(choices.current);
+    }
+
+} // namespace
+
+void PropertiesPanel::_template_props(const TemplatePtr& t)
+{
+    _header("rect", QStringLiteral("הגדרות תבנית"), QStringLiteral("בחר אלמנט במדבקה כדי לערוך אותו"));
+
+    _section(QStringLiteral("תבנית"));
+    auto* name = _row(QStringLiteral("שם"), new QLineEdit(t->name));
+    const QString tid = t->id;
+    connect(name, &QLineEdit::editingFinished, this,
+        [this, name, tid] { main->rename_template(tid, trim_unicode(name->text())); });
+
+    auto* size_row = new QHBoxLayout;
+    size_row->addWidget(row_caption(QStringLiteral("גודל")));
+    auto* size_text = new QLabel(template_size_text(*t));
+    size_text->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    size_row->addWidget(size_text, 1);
+    auto* resize = new QPushButton(theme::icon("resize"), QStringLiteral("שנה גודל…"));
+    connect(resize, &QPushButton::clicked, this, [this] { main->resize_template(); });
+    size_row->addWidget(resize);
+    lay->addLayout(size_row);
+
+    auto* safe_row = new QHBoxLayout;
+    safe_row->addWidget(row_caption(QStringLiteral("שוליים בטוחים")));
+    auto* safe = mm_spin(0, 10, 0.5, 1);
+    safe->setValue(t->safe_margin);
+    safe_row->addWidget(safe, 1);
+    auto* fit = new QPushButton(QStringLiteral("התאם עיצוב"));
+    fit->setToolTip(QStringLiteral("מכניס את כל האלמנטים לתוך הקו הוורוד המקווקו"));
+    connect(fit, &QPushButton::clicked, this, [this] { main->fit_safe(); });
+    safe_row->addWidget(fit);
+    lay->addLayout(safe_row);
+    connect(safe, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        main->set_template_attr("safe_margin", v);
+        if (QGraphicsScene* scene = main->scene()) scene->update();
+    });
+
+    auto* dpi = _row(QStringLiteral("רזולוציה"), new QComboBox);
+    dpi->addItem(QStringLiteral("203 DPI (8 נק'/מ\"מ)"), 203);
+    dpi->addItem(QStringLiteral("300 DPI (12 נק'/מ\"מ)"), 300);
+    dpi->setCurrentIndex(t->dpi == 203 ? 0 : 1);
+    connect(dpi, &QComboBox::currentIndexChanged, this, [this, dpi, t] {
+        main->set_template_attr("dpi", dpi->currentData().toInt());
+        // The printable width follows the resolution. With an element selected the window's
+        // rebuild renews the note; with none selected nothing rebuilds the panel, so renew it here.
+        _stock_info(*t);
+    });
+
+    _stock_section(t);
+
+    _section(QStringLiteral("מדפסת"));
+    auto* pr = _row(QStringLiteral("מדפסת"), new QComboBox);
+    fill(pr, printer_entries(printers ? printers() : list_printers(), t->printer));
+    auto* mode = _row(QStringLiteral("מסלול"), new QComboBox);
+    _fill_modes(mode, *t);
+    connect(pr, &QComboBox::currentIndexChanged, this, [this, pr, mode, t] {
+        main->set_template_attr("printer", to_json(pr->currentData().toString()));
+        bool& building = _building;
+        const bool previous = building;
+        building = true;
+        _fill_modes(mode, *t);
+        building = previous;
+    });
+    connect(mode, &QComboBox::currentIndexChanged, this, [this, mode] {
+        if (_building) return;
+        main->set_template_attr("mode", to_json(mode->currentData().toString()));
+    });
+
+    auto* test = new QPushButton(theme::icon("print", "#FFFFFF"), QStringLiteral("  הדפסת בדיקה"));
+    test->setObjectName("Primary");
+    connect(test, &QPushButton::clicked, this, [this] { main->test_print(); });
+    lay->addWidget(test);
+
+    _section(QStringLiteral("מונה רץ {{counter}}"));
+    auto* counter = _grid();
+    auto* start = int_spin(0, 1000000000);
+    start->setValue(int(std::clamp<std::int64_t>(t->counter_start, 0, 1000000000)));
+    auto* step = int_spin(1, 10000);
+    step->setValue(int(std::clamp<std::int64_t>(t->counter_step, 1, 10000)));
+    counter->addWidget(muted(QStringLiteral("התחלה")), 0, 0);
+    counter->addWidget(start, 0, 1);
+    counter->addWidget(muted(QStringLiteral("קפיצה")), 0, 2);
+    counter->addWidget(step, 0, 3);
+    connect(start, &QSpinBox::valueChanged, this, [this](int v) { main->set_template_attr("counter_start", v); });
+    connect(step, &QSpinBox::valueChanged, this, [this](int v) { main->set_template_attr("counter_step", v); });
+
+    auto* calibration = new QWidget;
+    auto* calibration_grid = new QGridLayout(calibration);
+    calibration_grid->setContentsMargins(0, 0, 0, 0);
+    auto* offset_x = mm_spin(-20, 20, 0.1, 1);
+    offset_x->setValue(t->offset_x);
+    auto* offset_y = mm_spin(-20, 20, 0.1, 1);
+    offset_y->setValue(t->offset_y);
+    auto* rotate = new QCheckBox(QStringLiteral("סובב 180° (מדבקה יוצאת הפוכה)"));
+    rotate->setChecked(t->rotate180);
+    calibration_grid->addWidget(muted(QStringLiteral("היסט X")), 0, 0);
+    calibration_grid->addWidget(offset_x, 0, 1);
+    calibration_grid->addWidget(muted(QStringLiteral("היסט Y")), 1, 0);
+    calibration_grid->addWidget(offset_y, 1, 1);
+    calibration_grid->addWidget(rotate, 2, 0, 1, 2);
+    calibration_grid->addWidget(muted(QStringLiteral("לשימוש רק אם ההדפסה זזה במדפסת מסוימת"), "Faint"), 3, 0, 1, 2);
+    connect(offset_x, &QDoubleSpinBox::valueChanged, this, [this](double v) { main->set_template_attr("offset_x", v); });
+    connect(offset_y, &QDoubleSpinBox::valueChanged, this, [this](double v) { main->set_template_attr("offset_y", v); });
+    connect(rotate, &QCheckBox::toggled, this, [this](bool v) { main->set_template_attr("rotate180", v); });
+    lay->addWidget(new Collapsible(QStringLiteral("כיול הדפסה (מתקדם)"), calibration));
+}
+
+void PropertiesPanel::_fill_modes(QComboBox* combo, const Template& t)
+{
+    combo->clear();
+    fill(combo, route_entries(t.printer, t.mode));
+}
+
+void PropertiesPanel::_stock_section(const TemplatePtr& t)
+{
+    _section(QStringLiteral("גליל המדבקות"));
+    diagram = new StockDiagram(t);
+    lay->addWidget(diagram);
+    auto* grid = _grid();
+    auto* columns = int_spin(1, 8);
+    columns->setValue(std::clamp(t->columns, 1, 8));
+    auto* col_gap = mm_spin(0, 30, 0.5, 1);
+    col_gap->setValue(t->col_gap);
+    auto* side_margin = mm_spin(0, 30, 0.5, 1);
+    side_margin->setValue(t->side_margin);
+    auto* row_gap = mm_spin(0, 30, 0.5, 1);
+    row_gap->setValue(t->row_gap);
+    grid->addWidget(muted(QStringLiteral("לרוחב")), 0, 0);
+    grid->addWidget(columns, 0, 1);
+    grid->addWidget(muted(QStringLiteral("רווח ביניהן")), 0, 2);
+    grid->addWidget(col_gap, 0, 3);
+    grid->addWidget(muted(QStringLiteral("שוליים")), 1, 0);
+    grid->addWidget(side_margin, 1, 1);
+    grid->addWidget(muted(QStringLiteral("בין שורות")), 1, 2);
+    grid->addWidget(row_gap, 1, 3);
+
+    auto* media = new QComboBox;
+    for (const auto& [key, label] : MEDIA) media->addItem(label, key);
+    media->setCurrentIndex(std::max(0, media->findData(t->media)));
+    _row(QStringLiteral("חיישן"), media);
+    auto* fill_order = new QComboBox;
+    fill_order->addItem(QStringLiteral("המדבקה הראשונה מימין"), QStringLiteral("rtl"));
+    fill_order->addItem(QStringLiteral("המדבקה הראשונה משמאל"), QStringLiteral("ltr"));
+    fill_order->setCurrentIndex(t->fill_order == QLatin1String("rtl") ? 0 : 1);
+    _row(QStringLiteral("סדר מילוי"), fill_order);
+
+    stock_info = muted(QString(), "Faint");
+    lay->addWidget(stock_info);
+
+    // The diagram and the note of this very section, whatever a later build puts in the members.
+    QPointer<StockDiagram> own_diagram = diagram;
+    auto upd = [this, t, own_diagram](const QString& attr, const json& value) {
+        main->set_stock_attr(attr, value);
+        _stock_info(*t);
+        if (own_diagram) own_diagram->update();
+    };
+    connect(columns, &QSpinBox::valueChanged, this, [upd](int v) { upd("columns", v); });
+    connect(col_gap, &QDoubleSpinBox::valueChanged, this, [upd](double v) { upd("col_gap", v); });
+    connect(side_margin, &QDoubleSpinBox::valueChanged, this, [upd](double v) { upd("side_margin", v); });
+    connect(row_gap, &QDoubleSpinBox::valueChanged, this, [upd](double v) { upd("row_gap", v); });
+    connect(media, &QComboBox::currentIndexChanged, this,
+        [upd, media] { upd("media", to_json(media->currentData().toString())); });
+    connect(fill_order, &QComboBox::currentIndexChanged, this,
+        [upd, fill_order] { upd("fill_order", to_json(fill_order->currentData().toString())); });
+    _stock_info(*t);
+
+    auto* buttons = new QHBoxLayout;
+    auto* print = new QPushButton(QStringLiteral("הדפס מדבקות כיול"));
+    print->setToolTip(QStringLiteral("מדפיס 5 שורות עם מסגרת, צלב ומספור.\nאם המסגרת זזה משורה לשורה - יש בריחה. "
+                                     "אם היא לא במרכז - תקן שוליים / היסט."));
+    connect(print, &QPushButton::clicked, this, [this] { main->calibration_print(); });
+    auto* sensor = new QPushButton(QStringLiteral("כייל חיישן"));
+    sensor->setToolTip(QStringLiteral("המדפסת מזינה כמה מדבקות ומודדת בעצמה את הרווח (GAPDETECT / ~JC)"));
+    connect(sensor, &QPushButton::clicked, this, [this] { main->sensor_calibrate(); });
+    buttons->addWidget(print);
+    buttons->addWidget(sensor);
+    lay->addLayout(buttons);
+}
+
+void PropertiesPanel::_stock_info(const Template& t)
+{
+    if (!stock_info) return;
+    const StockNote note = stock_note(t);
+    stock_info->setText(note.text);
+    stock_info->setStyleSheet(
+        QStringLiteral("color: ") + (note.too_wide ? theme::DANGER : theme::FAINT) + QStringLiteral(";"));
+}
+
+} // namespace orvanta
