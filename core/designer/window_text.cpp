@@ -49,4 +49,28 @@ QString preview_description(const QString& size_label, int n_templates)
         + (n_templates == 1 ? QStringLiteral("תבנית") : QStringLiteral("תבניות"));
 }
 
+QString calibration_question(long long n_labels, const QString& printer)
+{
+    return QStringLiteral("להדפיס ") + QString::number(n_labels) + QStringLiteral(" מדבקות כיול (")
+        + QString::number(5) + QStringLiteral(" שורות) ל-") + printer
+        + QStringLiteral("?\n\nבדוק: המסגרת צריכה להיות במרכז כל מדבקה, ובאותו מקום בכל השורות.\n"
+                         "זזה לצד → תקן \"שוליים\" או היסט X.   זזה בהדרגה למטה/למעלה → כייל חיישן ובדוק "
+                         "את \"רווח בין שורות\".");
+}
+
+QString test_print_note(const QString& printer, const QString& route_name, int copies, int columns, long long rows)
+{
+    QString note = QStringLiteral("✓ נשלח ל-") + printer + QStringLiteral(" · ") + route_name + QStringLiteral(" · ")
+        + QString::number(copies) + QStringLiteral(" מדבקות");
+    if (columns > 1) note += QStringLiteral(" · ") + QString::number(rows) + QStringLiteral(" שורות");
+    return note;
+}
+
+QString print_without_rows_question(const std::optional<QString>& data_error)
+{
+    const QString message = data_error ? QStringLiteral("לא ניתן לקרוא את קובץ הנתונים:\n") + *data_error
+                                       : QStringLiteral("לפרויקט עדיין לא מחובר קובץ אקסל / CSV.");
+    return message + QStringLiteral("\n\nלחבר קובץ עכשיו?");
+}
+
 } // namespace orvanta

@@ -29,4 +29,13 @@ QString search_not_found_note(const QString& stripped_text);
 // The second line of a recent project's row: its first template's size, "מ"מ", the template count.
 QString preview_description(const QString& size_label, int n_templates);
 
+// The question before calibration labels are printed: how many, in 5 rows, to which printer, and
+// what to look for on them.
+QString calibration_question(long long n_labels, const QString& printer);
+// The note after a test print: printer, route, label count and, on stock of several columns, the
+// rows that left the printer.
+QString test_print_note(const QString& printer, const QString& route_name, int copies, int columns, long long rows);
+// The question of printing from the table while no rows are loaded.
+QString print_without_rows_question(const std::optional<QString>& data_error);
+
 } // namespace orvanta

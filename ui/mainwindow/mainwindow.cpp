@@ -1,16 +1,20 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include "core/render/render.h"
+#include "ui/canvas/canvas_widget.h"
+#include "ui/canvas/label_scene.h"
+#include "ui/canvas/label_view.h"
 #include "ui/mainwindow/refresh_scheduler.h"
 #include "ui/mainwindow/station_service.h"
 #include "ui/mainwindow/welcome_page.h"
+#include "ui/panels/fields_panel.h"
+#include "ui/panels/preview_bar.h"
+#include "ui/panels/templates_panel.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/widgets.h"
 
 #include <QFrame>
-#include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -77,7 +81,11 @@ MainWindow::MainWindow()
     connect(remote_, &StationService::changed, this, [this] { _remote_chip(); });
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The scene outlives the view while the window's children go; it must not call back in here.
+    scene_->blockSignals(true);
+}
 
 QStatusBar* MainWindow::status_bar()
 {
@@ -177,12 +185,11 @@ QWidget* MainWindow::_build_designer()
     column->setSpacing(0);
     column->addWidget(_build_top_bar());
 
-    scene_ = new QGraphicsScene(this);
-    canvas_view = new QGraphicsView(scene_);
-    canvas_view->setFocusPolicy(Qt::StrongFocus);
-    canvas = canvas_view;
-    templates_panel = stand_in_panel(QStringLiteral("תבניות"));
-    fields_panel = stand_in_panel(QStringLiteral("שדות נתונים"));
+    scene_ = new LabelScene([this] { return make_ctx(); });
+    scene_->setParent(this);
+    canvas = new CanvasWidget(scene_);
+    templates_panel = new TemplatesPanel;
+    fields_panel = new FieldsPanel;
     props = stand_in_panel(QStringLiteral("מאפיינים"));
 
     auto* left = new QSplitter(Qt::Vertical);
@@ -216,10 +223,7 @@ QWidget* MainWindow::_build_designer()
     body_layout->addWidget(body);
     column->addWidget(body_box, 1);
 
-    preview = new QWidget;
-    preview->setObjectName("BottomBar");
-    preview->setAttribute(Qt::WA_StyledBackground, true);
-    preview->setFixedHeight(44);
+    preview = new PreviewBar;
     column->addWidget(preview);
 
     _connect_designer();

@@ -16,6 +16,7 @@
 #include "ui/mainwindow/window_api.h"
 
 #include <QMainWindow>
+#include <QPointF>
 #include <QPointer>
 #include <QSettings>
 #include <QString>
@@ -28,7 +29,7 @@
 #include <vector>
 
 class QGraphicsScene;
-class QGraphicsView;
+class QPoint;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -37,8 +38,13 @@ class QWidget;
 
 namespace orvanta {
 
+class CanvasWidget;
+class FieldsPanel;
+class LabelScene;
+class PreviewBar;
 class RefreshScheduler;
 class StationService;
+class TemplatesPanel;
 class WelcomePage;
 
 // A label raster renderer: the refresh renders through it so tests can count renders.
@@ -61,6 +67,9 @@ public:
     // the program's own.
     using NewProjectRunner = std::function<std::optional<Project>(MainWindow*)>;
     static NewProjectRunner& new_project_runner();
+    // Opens the print job from the table once rows are loaded. Empty: the program's own dialog.
+    using PrintJobRunner = std::function<void(MainWindow*)>;
+    static PrintJobRunner& print_job_runner();
 
     MainWindow();
     ~MainWindow() override;
@@ -97,13 +106,13 @@ public:
     QPushButton* remote_chip = nullptr;
     QToolButton* b_undo = nullptr;
     QToolButton* b_redo = nullptr;
-    QGraphicsScene* scene_ = nullptr;
-    QWidget* canvas = nullptr;
-    QGraphicsView* canvas_view = nullptr;
-    QWidget* templates_panel = nullptr;
-    QWidget* fields_panel = nullptr;
+    LabelScene* scene_ = nullptr;
+    CanvasWidget* canvas = nullptr;
+    TemplatesPanel* templates_panel = nullptr;
+    FieldsPanel* fields_panel = nullptr;
+    // The properties panel; a titled stand-in until the panel is part of the program.
     QWidget* props = nullptr;
-    QWidget* preview = nullptr;
+    PreviewBar* preview = nullptr;
 
     bool _in_designer() const;
 
@@ -114,7 +123,7 @@ public:
     TemplatePtr current_template() override { return template_; }
     const QStringList& headers() const override { return headers_; }
     const std::vector<DataRow>& rows() const override { return rows_; }
-    QGraphicsScene* scene() override { return scene_; }
+    QGraphicsScene* scene() override;
     void elements_edited(const std::vector<ElementPtr>& els, const std::optional<QString>& key) override;
     void commit(const std::optional<QString>& key) override;
     void mark_dirty() override;
@@ -182,14 +191,36 @@ public:
     void _zoom(double factor);
     QIcon template_icon(const Template& t, const QImage* img = nullptr) const;
 
-    // ---- templates and elements
+    // ---- fields and the data table
+    void add_field();
+    void delete_field(const QString& name);
+    void edit_field(const QString& name);
+    void connect_data();
+
+    // ---- templates
     void switch_template(const QString& tid);
+    void add_template();
+    void duplicate_template(const QString& tid);
+    void delete_template(const QString& tid);
+
+    // ---- elements
     std::vector<ElementPtr> _selected() const;
     void _select_all();
+    void _selection_changed();
+    void _apply_selection();
+    QPointF _place(double w, double h) const;
     void copy_selected();
     void paste();
     void nudge(double dx, double dy);
     void add_element(const QString& type);
+    void _field_dropped(const QString& name, const QPointF& pos, const ElementPtr& target);
+    void _context_menu(const QPoint& pos);
+    void _toggle_lock(const ElementPtr& e);
+
+    // ---- printing
+    // The template's printer and its effective route; none (after telling the user) without a
+    // printer.
+    std::optional<std::pair<QString, QString>> _printer_and_mode();
     void print_from_file();
 
 protected:
@@ -203,6 +234,7 @@ private:
 
     // The calls into the canvas, the side panels and the properties panel, in one place.
     void canvas_show_template();
+    void canvas_forget_project();
     void canvas_rebuild(const std::optional<QStringList>& keep);
     void canvas_sync(const ElementPtr& el);
     void canvas_update_rulers();
@@ -228,6 +260,8 @@ private:
     void preview_set_warnings(const std::vector<RenderWarning>& warnings);
     void preview_set_summary(const QString& summary);
     void props_show_selection();
+    void props_show_for(const std::vector<ElementPtr>& els);
+    void props_refresh_geometry(const ElementPtr& el);
 };
 
 } // namespace orvanta

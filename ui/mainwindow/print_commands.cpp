@@ -1,19 +1,147 @@
+// Printing straight from the designer: the test print, calibration labels, the sensor calibration
+// command, and the road to the print job from the table.
+#include "core/designer/window_text.h"
+#include "core/printing/calibration.h"
+#include "core/printing/printing.h"
+#include "core/printing/stats.h"
+#include "core/render/render.h"
+#include "platform/print_error.h"
+#include "ui/dialogs/print_dialog.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/widgets/prompts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QStatusBar>
 
 namespace orvanta {
+
+namespace {
+
+QString error_text(const std::exception& error)
+{
+    if (const auto* print_error = dynamic_cast<const PrintError*>(&error)) return print_error->message();
+    return QString::fromUtf8(error.what());
+}
+
+QString route_name(const QString& key)
+{
+    for (const auto& [mode, name] : MODES)
+        if (mode == key) return name;
+    return key;
+}
+
+// The wait cursor for as long as a blocking print call runs, taken away however it ends.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+MainWindow::PrintJobRunner& MainWindow::print_job_runner()
+{
+    static PrintJobRunner runner;
+    return runner;
+}
+
+std::optional<std::pair<QString, QString>> MainWindow::_printer_and_mode()
+{
+    if (template_->printer.isEmpty()) {
+        prompts::information(this, QStringLiteral("בחר מדפסת"),
+            QStringLiteral("בחר קודם מדפסת לתבנית (בפאנל המאפיינים, תחת \"מדפסת\")."));
+        return std::nullopt;
+    }
+    return std::make_pair(template_->printer, effective_mode(*template_));
+}
 
 void MainWindow::test_print()
 {
     if (!_in_designer()) return;
+    PrintDialog dialog(*this, this);
+    if (prompts::exec_dialog(dialog) != QDialog::Accepted) return;
+    const QString printer = dialog.pr->currentData().toString();
+    const QString mode = dialog.mode->currentData().toString();
+    const int copies = dialog.copies->value();
+    if (dialog.remember->isChecked() && !printer.isEmpty()) {
+        template_->printer = printer;
+        template_->mode = mode == suggest_mode(printer) ? QStringLiteral("auto") : mode;
+        commit(std::nullopt);
+    }
+    Context ctx = make_ctx();
+    const QImage label = render_template(*template_, project_.get(), ctx, true);
+    PrintResult result;
+    try {
+        const WaitCursor wait;
+        result = print_labels(*template_, { LabelEntry { label, copies } }, printer, mode);
+    } catch (const std::exception& error) {
+        prompts::warning(this, QStringLiteral("ההדפסה נכשלה"), error_text(error));
+        return;
+    }
+    statusBar()->showMessage(
+        test_print_note(printer, route_name(result.mode), copies, template_->columns, result.rows), 6000);
 }
 
-void MainWindow::calibration_print() { }
+void MainWindow::calibration_print()
+{
+    if (!template_) return;
+    const auto target = _printer_and_mode();
+    if (!target) return;
+    const auto& [printer, route] = *target;
+    // A template stored with no column still prints one label a row.
+    const long long n_labels = std::max(1, template_->columns) * 5LL;
+    if (!prompts::question(this, QStringLiteral("מדבקות כיול"), calibration_question(n_labels, printer))) return;
+    try {
+        send_rows(*template_, calibration_rows(*template_, 5), printer, route);
+    } catch (const std::exception& error) {
+        prompts::warning(this, QStringLiteral("ההדפסה נכשלה"), error_text(error));
+        return;
+    }
+    // The labels are out: a count that cannot be written must not call the calibration a failure.
+    stats::try_add(double(n_labels), QStringLiteral("calibration"));
+    statusBar()->showMessage(QStringLiteral("✓ נשלחו מדבקות כיול ל-") + printer, 5000);
+}
 
-void MainWindow::sensor_calibrate() { }
+void MainWindow::sensor_calibrate()
+{
+    if (!template_) return;
+    const auto target = _printer_and_mode();
+    if (!target) return;
+    const auto& [printer, route] = *target;
+    const std::optional<QByteArray> payload = sensor_calibration_payload(route);
+    if (!payload) {
+        prompts::information(this, QStringLiteral("כיול חיישן"),
+            QStringLiteral("כיול חיישן זמין במסלולי RAW בלבד (TSPL / ZPL).\n"
+                           "במסלול Driver - השתמש בכלי הכיול של המדפסת (למשל TSC Console)."));
+        return;
+    }
+    if (!prompts::question(this, QStringLiteral("כיול חיישן"),
+            QStringLiteral("המדפסת תזין כמה מדבקות ריקות ותמדוד את הרווח ביניהן. להמשיך?")))
+        return;
+    try {
+        send_raw(printer, *payload, QStringLiteral("Orvanta - sensor calibration"));
+    } catch (const std::exception& error) {
+        prompts::warning(this, QStringLiteral("כיול נכשל"), error_text(error));
+        return;
+    }
+    statusBar()->showMessage(QStringLiteral("✓ פקודת כיול חיישן נשלחה"), 5000);
+}
 
 void MainWindow::print_from_file()
 {
     if (!_in_designer()) return;
+    if (rows_.empty()) {
+        if (!prompts::question(this, QStringLiteral("הדפסה מהקובץ"), print_without_rows_question(data_error)))
+            return;
+        connect_data();
+        if (rows_.empty()) return;
+    }
+    if (const PrintJobRunner& runner = print_job_runner()) runner(this);
 }
 
 } // namespace orvanta

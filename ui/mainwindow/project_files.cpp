@@ -1,6 +1,8 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include "core/designer/window_text.h"
+#include "ui/canvas/label_scene.h"
+#include "ui/dialogs/new_project_wizard.h"
 #include "ui/mainwindow/welcome_page.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/prompts.h"
@@ -31,24 +33,12 @@ QString with_extension(const QString& path)
     return path.endsWith(FILE_EXT, Qt::CaseSensitive) ? path : path + FILE_EXT;
 }
 
-// Until the step-by-step wizard is part of the program: the user names the new file, and the
-// project gets that name and one empty label.
-std::optional<Project> plain_new_project(MainWindow* win)
+// The step-by-step wizard: it writes the new project's file itself and hands the project over.
+std::optional<Project> wizard_project(MainWindow* win)
 {
-    const QString chosen = prompts::save_file_name(
-        win, QStringLiteral("פרויקט חדש"), default_projects_dir(), project_filter());
-    if (chosen.isEmpty()) return std::nullopt;
-    Project p;
-    p.name = QFileInfo(chosen).completeBaseName();
-    p.templates.push_back(std::make_shared<Template>());
-    try {
-        QDir().mkpath(QFileInfo(chosen).absolutePath());
-        p.save(with_extension(chosen));
-    } catch (const ProjectError& error) {
-        prompts::warning(win, QStringLiteral("שמירה נכשלה"), error.message());
-        return std::nullopt;
-    }
-    return p;
+    NewProjectWizard wizard(win);
+    if (prompts::exec_dialog(wizard) != QDialog::Accepted || !wizard.project) return std::nullopt;
+    return std::move(*wizard.project);
 }
 
 // Copies the file with its time stamps, as a shop owner's copy of the example should look.
@@ -86,7 +76,7 @@ void MainWindow::new_project()
 {
     if (project_ && !_confirm_discard()) return;
     const NewProjectRunner& runner = new_project_runner();
-    std::optional<Project> made = runner ? runner(this) : plain_new_project(this);
+    std::optional<Project> made = runner ? runner(this) : wizard_project(this);
     if (!made) return;
     const QString path = made->path;
     dirty = false;
@@ -173,6 +163,8 @@ void MainWindow::show_welcome()
     if (project_ && !_confirm_discard()) return;
     welcome->refresh(_recent());
     stack->setCurrentIndex(0);
+    // The canvas keeps showing the last label, but never reaches into the project being dropped.
+    canvas_forget_project();
     project_.reset();
     template_ = nullptr;
     setWindowTitle(

@@ -1,7 +1,13 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include "core/designer/template_fields.h"
+#include "core/layout/template_layout.h"
+#include "ui/dialogs/new_template_dialog.h"
+#include "ui/dialogs/resize_dialog.h"
+#include "ui/dialogs/template_chooser.h"
+#include "ui/widgets/prompts.h"
 
+#include <QDoubleSpinBox>
 #include <QStatusBar>
 
 namespace orvanta {
@@ -15,7 +21,7 @@ void MainWindow::switch_template(const QString& tid)
     if (!_snaps.contains(t->id)) _snaps[t->id] = t->to_dict();
     canvas_show_template();
     templates_reload();
-    props_show_selection();
+    props_show_for({});
     canvas_fit_later();
     schedule_refresh();
 }
@@ -63,7 +69,67 @@ void MainWindow::fit_safe()
 
 void MainWindow::resize_template()
 {
-    // The resize dialog comes with the wizards; until then the command offers nothing.
+    if (!template_) return;
+    ResizeDialog dialog(*this, template_, this);
+    if (prompts::exec_dialog(dialog) != QDialog::Accepted) return;
+    scale_template(*template_, dialog.w->value(), dialog.h->value(), dialog.mode());
+    commit(std::nullopt);
+    canvas_rebuild(std::nullopt);
+    templates_reload();
+    props_show_for({});
+    canvas_fit_later();
+}
+
+void MainWindow::add_template()
+{
+    if (!project_) return;
+    NewTemplateDialog dialog(*project_, headers_, this);
+    if (prompts::exec_dialog(dialog) != QDialog::Accepted) return;
+    const TemplatePtr made = dialog.chooser->build(*project_, headers_);
+    if (template_) {
+        made->printer = template_->printer;
+        made->mode = template_->mode;
+    }
+    project_->templates.push_back(made);
+    mark_dirty();
+    load_data();
+    switch_template(made->id);
+}
+
+void MainWindow::duplicate_template(const QString& tid)
+{
+    if (!project_) return;
+    const TemplatePtr source = project_->template_by_id(tid);
+    if (!source) return;
+    const TemplatePtr copy = source->clone(project_->unique_template_name(source->name + QStringLiteral(" - עותק")));
+    auto& templates = project_->templates;
+    templates.insert(std::find(templates.begin(), templates.end(), source) + 1, copy);
+    mark_dirty();
+    switch_template(copy->id);
+    statusBar()->showMessage(QStringLiteral("התבנית שוכפלה. אפשר לשנות לה גודל בפאנל המאפיינים."), 5000);
+}
+
+void MainWindow::delete_template(const QString& tid)
+{
+    if (!project_) return;
+    auto& templates = project_->templates;
+    const TemplatePtr doomed = project_->template_by_id(tid);
+    // An id of no template asks nothing and deletes nothing.
+    if (!doomed) return;
+    if (templates.size() < 2) {
+        prompts::information(
+            this, QStringLiteral("מחיקת תבנית"), QStringLiteral("פרויקט חייב להכיל לפחות תבנית אחת."));
+        return;
+    }
+    if (!prompts::question(this, QStringLiteral("מחיקת תבנית"),
+            QStringLiteral("למחוק את התבנית \"") + doomed->name + QStringLiteral("\"?")))
+        return;
+    const auto at = std::find(templates.begin(), templates.end(), doomed);
+    const qsizetype index = at - templates.begin();
+    templates.erase(at);
+    mark_dirty();
+    template_ = nullptr;
+    switch_template(templates[size_t(std::max<qsizetype>(0, index - 1))]->id);
 }
 
 } // namespace orvanta

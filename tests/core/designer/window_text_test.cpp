@@ -37,5 +37,29 @@ TEST(WindowText, PreviewDescriptionCountsTemplates)
         preview_description("50×30", 2), QStringLiteral("50×30") + separator + QStringLiteral("2 תבניות"));
 }
 
+TEST(WindowText, PrintTexts)
+{
+    EXPECT_EQ(calibration_question(10, "TSC TE200"),
+        QStringLiteral("להדפיס 10 מדבקות כיול (5 שורות) ל-TSC TE200?\n\nבדוק: המסגרת צריכה להיות במרכז כל מדבקה, "
+                       "ובאותו מקום בכל השורות.\nזזה לצד → תקן \"שוליים\" או היסט X.   זזה בהדרגה למטה/למעלה → "
+                       "כייל חיישן ובדוק את \"רווח בין שורות\"."));
+    struct Case {
+        int copies, columns;
+        long long rows;
+        const char* want;
+    };
+    const Case cases[] = {
+        { 3, 1, 3, "✓ נשלח ל-TSC · RAW · TSPL · 3 מדבקות" }, // 0: one column: no rows figure
+        { 7, 3, 3, "✓ נשלח ל-TSC · RAW · TSPL · 7 מדבקות · 3 שורות" }, // 1
+        { 1, 2, 1, "✓ נשלח ל-TSC · RAW · TSPL · 1 מדבקות · 1 שורות" }, // 2
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(test_print_note("TSC", "RAW · TSPL", c.copies, c.columns, c.rows), QString::fromUtf8(c.want));
+    EXPECT_EQ(print_without_rows_question(std::nullopt),
+        QStringLiteral("לפרויקט עדיין לא מחובר קובץ אקסל / CSV.\n\nלחבר קובץ עכשיו?"));
+    EXPECT_EQ(print_without_rows_question(QStringLiteral("הקובץ לא נמצא")),
+        QStringLiteral("לא ניתן לקרוא את קובץ הנתונים:\nהקובץ לא נמצא\n\nלחבר קובץ עכשיו?"));
+}
+
 } // namespace
 } // namespace orvanta

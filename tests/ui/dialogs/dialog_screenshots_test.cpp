@@ -6,13 +6,16 @@
 #include "ui/dialogs/connect_data_dialog.h"
 #include "ui/dialogs/data_source_widget.h"
 #include "ui/dialogs/field_dialog.h"
+#include "ui/dialogs/label_setup_page.h"
 #include "ui/dialogs/new_template_dialog.h"
 #include "ui/dialogs/print_dialog.h"
 #include "ui/dialogs/resize_dialog.h"
+#include "ui/dialogs/template_chooser.h"
 #include "ui/theme/theme.h"
 
 #include "fake_window.h"
 #include "typing.h"
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QRadioButton>
 #include <QApplication>
@@ -97,6 +100,14 @@ TEST(DialogScreenshots, WizardPagesAndGallery)
         dialog._go(0);
         QApplication::processEvents();
         dialog.grab().save(out + "/new_template_size.png");
+        LabelSetupPage& setup = *dialog.chooser->setup;
+        setup._preset(54, 25, 2);
+        setup.dpi->setCurrentIndex(1);
+        QApplication::processEvents();
+        dialog.grab().save(out + "/new_template_size_too_wide.png");
+        dialog._go(1);
+        QApplication::processEvents();
+        dialog.grab().save(out + "/new_template_gallery_two_across.png");
     }
 }
 

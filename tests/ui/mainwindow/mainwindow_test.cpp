@@ -1,6 +1,10 @@
 #include "tests/ui/mainwindow/window_fixture.h"
 
+#include "ui/canvas/canvas_widget.h"
 #include "ui/mainwindow/station_service.h"
+#include "ui/panels/fields_panel.h"
+#include "ui/panels/preview_bar.h"
+#include "ui/panels/templates_panel.h"
 #include "ui/mainwindow/welcome_page.h"
 
 #include <QAction>
@@ -40,7 +44,8 @@ TEST_F(MainWindowShell, StateAfterConstruction)
     EXPECT_EQ(win->project(), nullptr);
     EXPECT_EQ(win->current_template(), nullptr);
     EXPECT_FALSE(win->_in_designer());
-    for (QWidget* part : { win->canvas, win->templates_panel, win->fields_panel, win->props, win->preview })
+    for (const QWidget* part : std::initializer_list<const QWidget*> {
+             win->canvas, win->templates_panel, win->fields_panel, win->props, win->preview })
         EXPECT_NE(part, nullptr);
     EXPECT_NE(win->scene(), nullptr);
     EXPECT_EQ(win->minimumSize(), QSize(1180, 740));

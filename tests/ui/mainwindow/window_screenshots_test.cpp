@@ -1,0 +1,55 @@
+// Pictures of the welcome page and of the designer with the example project, for a person to look
+// at (right to left, Hebrew text, clipping). Written only when ORVANTA_SCREENSHOT_DIR names a folder.
+#include "tests/ui/mainwindow/window_fixture.h"
+
+#include "ui/theme/theme.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTest>
+
+namespace orvanta::testing {
+namespace {
+
+using WindowScreenshots = WindowTest;
+
+TEST_F(WindowScreenshots, WelcomeAndDesigner)
+{
+    const QString out = qEnvironmentVariable("ORVANTA_SCREENSHOT_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "set ORVANTA_SCREENSHOT_DIR to write the pictures";
+    QDir().mkpath(out);
+    const auto direction = QApplication::layoutDirection();
+    const QString sheet = qApp->styleSheet();
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    qApp->setStyleSheet(theme::QSS);
+    // A window built under the program's direction and style, as the program builds it.
+    win = std::make_unique<MainWindow>();
+
+    // The example project and its table, copied so the shop's recent list has real files.
+    const QString examples = QStringLiteral(ORVANTA_FIXTURES "/../../examples");
+    const QString project = QDir(home.path()).filePath(QStringLiteral("מעדנייה.tvlx"));
+    QFile::copy(examples + QStringLiteral("/מעדנייה.tvlx"), project);
+    QFile::copy(examples + QStringLiteral("/מוצרים.csv"), QDir(home.path()).filePath(QStringLiteral("מוצרים.csv")));
+    const QString other = write_project(QStringLiteral("מדבקות מדף"), 2);
+    win->_push_recent(other);
+    win->_push_recent(project);
+    win->show_welcome();
+    win->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    QApplication::processEvents();
+    win->grab().save(out + "/main_welcome.png");
+
+    win->open_project(project);
+    ASSERT_TRUE(win->_in_designer());
+    QTest::qWait(50);
+    settle();
+    QApplication::processEvents();
+    win->grab().save(out + "/main_designer.png");
+
+    win.reset();
+    qApp->setStyleSheet(sheet);
+    QApplication::setLayoutDirection(direction);
+}
+
+} // namespace
+} // namespace orvanta::testing
