@@ -6,6 +6,10 @@
 #include "core/printing/job_zpl.h"
 #include "core/printing/printing.h"
 #include "core/printing/stats.h"
+#include "core/printjob/batch.h"
+#include "core/datasource/datasource.h"
+#include "core/render/render.h"
+#include "core/tokens/tokens.h"
 #include "tests/support/temp_environment.h"
 
 #include <QCoreApplication>
@@ -260,6 +264,45 @@ TEST_F(CupsPrint, UnknownQueueIsNamedInTheError)
     }
     EXPECT_EQ(message, QStringLiteral("המדפסת 'NO_SUCH_QUEUE' לא נמצאה"));
     EXPECT_FALSE(QFile::exists(QDir(home_.file(".tarvel-mirelune")).filePath("stats.json")));
+}
+
+TEST_F(CupsPrint, PrintJobOfThreeTickedRowsArrivesAsOneJob)
+{
+    // Rows ticked with 2, 1 and 5 copies on two-column stock: one label per row with its own
+    // counter, copies as counts, composed across the rows into one job.
+    Template t = two_column_stock(QStringLiteral("tspl"));
+    t.rotate180 = false;
+    auto name = std::make_shared<Element>();
+    name->type = QStringLiteral("text");
+    name->source = QStringLiteral("mixed");
+    name->text = QStringLiteral("{{שם}} {{counter}}");
+    name->w = 40;
+    name->h = 10;
+    t.elements.push_back(name);
+    std::vector<BatchRow> ticked;
+    const std::pair<const char*, int> rows[] = { { "חלב", 2 }, { "גבינה", 1 }, { "לחם", 5 } };
+    for (int i = 0; i < 3; ++i) {
+        Record record;
+        record.set(QStringLiteral("שם"), QString::fromUtf8(rows[i].first));
+        record.set(ROW_KEY, i + 2);
+        ticked.push_back({ record, rows[i].second });
+    }
+    const PrintResult result = print_labels(t, render_batch(t, nullptr, ticked), QUEUE, QStringLiteral("tspl"));
+    EXPECT_EQ(result.mode, QStringLiteral("tspl"));
+
+    LabelBatch expected_labels;
+    for (int i = 0; i < 3; ++i) {
+        Context ctx(ticked[size_t(i)].record, 1 + i);
+        expected_labels.push_back({ render_template(t, nullptr, ctx, true), ticked[size_t(i)].copies });
+    }
+    const QByteArray expected = build_tspl(t, prepared_rows(t, expected_labels));
+    const QByteArray received = listener_->next_job();
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
+    // 8 labels in rows of two: (1 1), (2 3), then (3 3) twice.
+    EXPECT_EQ(received.count("PRINT 1,1\r\n"), 2);
+    EXPECT_EQ(received.count("PRINT 1,2\r\n"), 1);
+    EXPECT_EQ(stats::get()["total"], 8);
 }
 
 #ifdef ORVANTA_WITH_UI

@@ -3,9 +3,11 @@
 #include <QAction>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPoint>
+#include <QPushButton>
 #include <algorithm>
 
 namespace orvanta::prompts {
@@ -23,6 +25,7 @@ struct WarningTag { };
 struct InformationTag { };
 struct QuestionTag { };
 struct ChoiceTag { };
+struct ConfirmTag { };
 struct OpenFileTag { };
 struct SaveFileTag { };
 struct DirectoryTag { };
@@ -52,6 +55,21 @@ bool show_question_box(const Question& question)
         question.parent);
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool show_confirm_box(const Confirm& request)
+{
+    QMessageBox box(QMessageBox::Warning, request.title, request.text, QMessageBox::NoButton, request.parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(request.details);
+    // The details may hold values from the user's table: never read as markup.
+    if (auto* details = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        details->setTextFormat(Qt::PlainText);
+    QPushButton* accept = box.addButton(request.accept_text, QMessageBox::AcceptRole);
+    box.addButton(request.reject_text, QMessageBox::RejectRole);
+    box.setDefaultButton(accept);
+    box.exec();
+    return box.clickedButton() == accept;
 }
 
 QMessageBox::StandardButton standard_button(Answer answer)
@@ -124,6 +142,16 @@ QuestionHandler set_question_handler(QuestionHandler handler)
 Answer ask(QWidget* parent, const QString& title, const QString& text, const std::vector<Answer>& buttons)
 {
     return answer<ChoiceHandler, ChoiceTag>(show_choice_box, Choice { parent, title, text, buttons });
+}
+
+bool confirm(const Confirm& request)
+{
+    return answer<ConfirmHandler, ConfirmTag>(show_confirm_box, request);
+}
+
+ConfirmHandler set_confirm_handler(ConfirmHandler handler)
+{
+    return std::exchange(slot<ConfirmHandler, ConfirmTag>(), std::move(handler));
 }
 
 ChoiceHandler set_choice_handler(ChoiceHandler handler)

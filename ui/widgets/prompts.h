@@ -43,6 +43,20 @@ using QuestionHandler = std::function<bool(const Question&)>;
 bool question(QWidget* parent, const QString& title, const QString& text);
 QuestionHandler set_question_handler(QuestionHandler handler);
 
+// A warning box with details under its text and two buttons of its own, the first the default;
+// true only when that first button is clicked (the second, Escape or closing give false).
+struct Confirm {
+    QWidget* parent;
+    QString title;
+    QString text;
+    QString details;
+    QString accept_text;
+    QString reject_text;
+};
+using ConfirmHandler = std::function<bool(const Confirm&)>;
+bool confirm(const Confirm& request);
+ConfirmHandler set_confirm_handler(ConfirmHandler handler);
+
 // A question box with a choice of standard buttons, which carry the toolkit's own texts.
 enum class Answer { Save, Discard, Cancel, Yes, No };
 struct Choice {
@@ -105,6 +119,7 @@ using ScopedWarnings = Scoped<WarningHandler, &set_warning_handler>;
 using ScopedInformation = Scoped<WarningHandler, &set_information_handler>;
 using ScopedQuestions = Scoped<QuestionHandler, &set_question_handler>;
 using ScopedChoices = Scoped<ChoiceHandler, &set_choice_handler>;
+using ScopedConfirms = Scoped<ConfirmHandler, &set_confirm_handler>;
 using ScopedOpenFiles = Scoped<FileHandler, &set_open_file_handler>;
 using ScopedSaveFiles = Scoped<FileHandler, &set_save_file_handler>;
 using ScopedDirectories = Scoped<FileHandler, &set_directory_handler>;

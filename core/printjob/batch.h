@@ -1,0 +1,35 @@
+#pragma once
+// A print job's batch: the rows checked before anything is sent, and one label rendered per row
+// with a running counter, its copies travelling as a count.
+#include "core/datasource/value_map.h"
+#include "core/printing/label_rows.h"
+
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+namespace orvanta {
+
+struct Project;
+struct Template;
+
+// One row of a batch: the record its label is made of and its copies.
+struct BatchRow {
+    Record record;
+    int copies = 1;
+};
+
+// The counter of the k-th row (from 0): start + k * step, held at the int64 limits instead of
+// wrapping when a hand-edited template asks for more.
+std::int64_t batch_counter(std::int64_t start, std::int64_t step, std::int64_t k);
+
+// The report lines of the rows whose records have problems, in row order.
+QStringList check_rows(const Template& t, const std::vector<BatchRow>& rows);
+
+// The label of one row in printing mode with the given counter.
+QImage render_row(const Template& t, const Project* project, const Record& record, std::int64_t counter);
+
+// One (label, copies) pair per row, in order, the first counter at the template's counter_start.
+LabelBatch render_batch(const Template& t, const Project* project, const std::vector<BatchRow>& rows);
+
+} // namespace orvanta

@@ -1,0 +1,700 @@
+#include "ui/printjob/print_job_dialog.h"
+
+#include "core/datasource/datasource.h"
+#include "core/printing/job_tspl.h"
+#include "core/printing/printing.h"
+#include "core/printjob/copies.h"
+#include "core/render/render.h"
+#include "platform/recording_spooler.h"
+#include "tests/support/temp_environment.h"
+#include "tests/ui/dialogs/fake_window.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/prompts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace orvanta {
+namespace {
+
+const QString PRINTER = QStringLiteral("TSC_X"); // a name that suggests TSPL
+
+// The window a print job dialog opens over: a table of products, a status bar for its notes.
+class JobWindow : public testing::FakeWindow {
+public:
+    explicit JobWindow(int row_count = 5)
+    {
+        headers_ = { QStringLiteral("שם"), QStringLiteral("מחיר"), QStringLiteral("כמות"),
+            QStringLiteral("ברקוד") };
+        for (int i = 0; i < row_count; ++i) {
+            DataRow r;
+            r.set(QStringLiteral("שם"), QStringLiteral("מוצר %1").arg(i + 2));
+            r.set(QStringLiteral("מחיר"), 10.5 + i);
+            r.set(QStringLiteral("כמות"), 2);
+            r.set(QStringLiteral("ברקוד"), QStringLiteral("7290000000015"));
+            r.set(ROW_KEY, i + 2); // the header is row 1 of the sheet
+            rows_.push_back(r);
+        }
+        project_.datasource = DataSource { QStringLiteral("/home/shop/נתונים/מוצרים.xlsx"), QString(), 1 };
+        project_.fields = { FieldDef { QStringLiteral("שם"), QStringLiteral("שם"), QString() },
+            FieldDef { QStringLiteral("כמות"), QStringLiteral("כמות"), QString() } };
+        t().printer = PRINTER;
+        t().mode = QStringLiteral("tspl");
+        t().name = QStringLiteral("מדף");
+    }
+    QStatusBar* status_bar() override { return &bar; }
+    TemplatePtr current_template() override { return current ? current : FakeWindow::current_template(); }
+    QString name_column() const override { return QStringLiteral("שם"); }
+
+    // A label that shows the product name and the running counter.
+    void counting_label()
+    {
+        auto e = std::make_shared<Element>();
+        e->type = QStringLiteral("text");
+        e->source = QStringLiteral("mixed");
+        e->text = QStringLiteral("{{שם}} {{counter}}");
+        e->x = 3;
+        e->y = 3;
+        e->w = 44;
+        e->h = 12;
+        t().elements = { e };
+    }
+
+    QStatusBar bar;
+    TemplatePtr current; // the designer's template when it is not the project's first
+};
+
+std::function<PrinterList()> printers(QStringList names = { PRINTER, QStringLiteral("Office") },
+    QString default_name = QStringLiteral("Office"))
+{
+    return [=] { return PrinterList { names, default_name }; };
+}
+
+QStringList items(const QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+QString cell(const PrintJobDialog& d, int row, int column)
+{
+    const QTableWidgetItem* item = d.table->item(row, column);
+    return item ? item->text() : QStringLiteral("(none)");
+}
+
+bool ticked(const PrintJobDialog& d, int row)
+{
+    return d.table->item(row, COL_CHECK)->checkState() == Qt::Checked;
+}
+
+// Clicks the tick box of a row where the style draws it.
+void click_tick(PrintJobDialog& d, int row)
+{
+    QTableWidgetItem* item = d.table->item(row, COL_CHECK);
+    d.table->scrollToItem(item);
+    QStyleOptionViewItem option;
+    option.initFrom(d.table->viewport());
+    option.rect = d.table->visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box
+        = d.table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, d.table);
+    QTest::mouseClick(d.table->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+// Types into a copies cell as a user does: the key opens the editor, Enter commits.
+void type_copies(PrintJobDialog& d, int row, const QString& text)
+{
+    d.table->setCurrentCell(row, COL_COPIES);
+    d.table->setFocus();
+    if (text.isEmpty()) {
+        // Enter keeps the editor open on an empty text (its validator wants a number); the text
+        // that leaving the cell commits is set here as the editor sets it.
+        d.table->item(row, COL_COPIES)->setText(QString());
+        return;
+    } else {
+        QTest::keyClicks(d.table, text.left(1));
+        QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents(); // the view commits an edit ended by Enter through a queued call
+}
+
+// The job a printer receives for these labels on the template's stock.
+QByteArray expected_tspl(const Template& t, const LabelBatch& labels)
+{
+    std::vector<PrintRow> rows = compose_rows(t, labels);
+    for (PrintRow& row : rows)
+        row.image = prepare(row.image, t);
+    return build_tspl(t, rows);
+}
+
+QImage label_of(const Template& t, const DataRow& row, std::int64_t counter)
+{
+    Context ctx(row, counter);
+    return render_template(t, nullptr, ctx, true);
+}
+
+struct PrintFixture : ::testing::Test {
+    testing::TempHome home;
+    std::shared_ptr<RecordingSpooler::Log> log = std::make_shared<RecordingSpooler::Log>();
+    ScopedRawSpooler spooler { RecordingSpooler::factory(log) };
+    QStringList warnings;
+    prompts::ScopedWarnings answer_warnings { [this](const prompts::Warning& w) {
+        warnings << w.title + u'|' + w.text;
+    } };
+};
+
+TEST(PrintJobDialog, OpensOnTheWindowsTemplateTableAndFirstRow)
+{
+    JobWindow main(1234);
+    auto other = std::make_shared<Template>();
+    other->name = QStringLiteral("אחרת");
+    other->columns = 2;
+    const TemplatePtr shelf = main.project_.templates.front();
+    main.project_.templates.insert(main.project_.templates.begin(), other);
+    main.current = shelf;
+    main.project_.copies_field = QStringLiteral("כמות");
+    PrintJobDialog d(main, nullptr, printers());
+
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("הדפסה מהקובץ"));
+    bool subtitle_found = false;
+    for (const QLabel* label : d.findChildren<QLabel*>())
+        subtitle_found |= label->text()
+            == QChar(0x2068) + QStringLiteral("מוצרים.xlsx") + QChar(0x2069)
+                + QStringLiteral(" · 1,234 שורות נתונים");
+    EXPECT_TRUE(subtitle_found);
+    // the window's template (second in the project) is the chosen one
+    EXPECT_EQ(d.tpl->currentIndex(), 1);
+    EXPECT_EQ(d.tpl->itemText(1), QStringLiteral("מדף  (") + shelf->size_label() + u')');
+    EXPECT_EQ(items(d.pr), QStringList({ PRINTER, QStringLiteral("★ Office") }));
+    EXPECT_EQ(d.pr->currentData().toString(), PRINTER);
+    EXPECT_EQ(d.mode->currentData().toString(), QStringLiteral("tspl"));
+    EXPECT_EQ(d.namecol->itemText(3), QStringLiteral("D · ברקוד"));
+    EXPECT_EQ(d.namecol->currentData().toString(), QStringLiteral("שם"));
+    EXPECT_EQ(d.ranges->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(d.copies_col, QStringLiteral("כמות"));
+
+    // the copies column is no further column; the name column is not either
+    ASSERT_EQ(d.table->columnCount(), 6);
+    QStringList header;
+    for (int c = 0; c < d.table->columnCount(); ++c)
+        header << d.table->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(header, QStringList({ "", "שורה", "שם המוצר", "עותקים", "מחיר", "ברקוד" }));
+    EXPECT_EQ(d.table->rowCount(), 1234);
+    EXPECT_EQ(cell(d, 0, COL_ROW), QStringLiteral("2"));
+    EXPECT_EQ(cell(d, 0, COL_NAME), QStringLiteral("מוצר 2"));
+    EXPECT_EQ(cell(d, 0, COL_COPIES), QString());
+    EXPECT_FALSE(ticked(d, 0));
+
+    EXPECT_EQ(d.table->currentRow(), 0);
+    EXPECT_EQ(d.prev_info->text(), QStringLiteral("שורה 2 באקסל"));
+    EXPECT_FALSE(d.prev_lbl->pixmap().isNull());
+    EXPECT_EQ(d.summary->text(), QStringLiteral("נבחרו 0 מוצרים · 0 מדבקות"));
+    EXPECT_EQ(d.go->text(), QStringLiteral("  הדפס"));
+    EXPECT_FALSE(d.go->isEnabled());
+}
+
+TEST(PrintJobDialog, NothingToChooseFromStillOpens)
+{
+    JobWindow main(0);
+    main.project_.templates.clear();
+    main.project_.datasource.reset();
+    main.headers_.clear();
+    PrintJobDialog d(main, nullptr, printers({}, {}));
+    EXPECT_EQ(items(d.pr), QStringList({ QStringLiteral("לא נמצאו מדפסות מותקנות") }));
+    EXPECT_EQ(d.chosen_template(), nullptr);
+    EXPECT_EQ(d.table->rowCount(), 0);
+    EXPECT_FALSE(d.go->isEnabled());
+    d._print(); // nothing ticked, no template: nothing happens
+    d._preview(0);
+    EXPECT_EQ(d.prev_info->text(), QString());
+}
+
+TEST(PrintJobDialog, TicksCopiesAndSummaryOnTwoColumnStock)
+{
+    JobWindow main;
+    main.t().columns = 2;
+    PrintJobDialog d(main, nullptr, printers());
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+
+    click_tick(d, 0); // no copies column: one copy
+    EXPECT_TRUE(ticked(d, 0));
+    EXPECT_EQ(cell(d, 0, COL_COPIES), QStringLiteral("1"));
+    type_copies(d, 0, QStringLiteral("2"));
+    type_copies(d, 2, QStringLiteral("5")); // typing copies ticks the row
+    EXPECT_TRUE(ticked(d, 2));
+    type_copies(d, 4, QStringLiteral("1"));
+    EXPECT_EQ(d.summary->text(), QStringLiteral("נבחרו 3 מוצרים · 8 מדבקות · 4 שורות בגליל"));
+    EXPECT_EQ(d.go->text(), QStringLiteral("  הדפס 8 מדבקות"));
+    EXPECT_TRUE(d.go->isEnabled());
+
+    click_tick(d, 2); // unticking keeps the copies, leaves the selection
+    EXPECT_FALSE(ticked(d, 2));
+    EXPECT_EQ(cell(d, 2, COL_COPIES), QStringLiteral("5"));
+    EXPECT_EQ(d.selected(), (std::vector<RowChoice> { { 0, 2 }, { 4, 1 } }));
+    click_tick(d, 2);
+    EXPECT_EQ(d.selected(), (std::vector<RowChoice> { { 0, 2 }, { 2, 5 }, { 4, 1 } }));
+
+    type_copies(d, 4, QStringLiteral("0")); // 0 unticks
+    EXPECT_FALSE(ticked(d, 4));
+    type_copies(d, 0, QString()); // emptied unticks
+    EXPECT_FALSE(ticked(d, 0));
+    EXPECT_EQ(d.summary->text(), QStringLiteral("נבחרו 1 מוצרים · 5 מדבקות · 3 שורות בגליל"));
+}
+
+TEST(PrintJobDialog, DefaultCopiesComeFromTheCopiesColumn)
+{
+    JobWindow main(9);
+    main.project_.copies_field = QStringLiteral("כמות");
+    const Value values[] = { 4.7, "4.7", " 4 ", 0, -2, "", "abc", "3,5", 25000 };
+    const char* expected[] = { "4", "4", "4", "1", "1", "1", "1", "1", "25000" };
+    for (size_t i = 0; i < 9; ++i)
+        main.rows_[i].set(QStringLiteral("כמות"), values[i]);
+    PrintJobDialog d(main, nullptr, printers());
+    for (int i = 0; i < 9; ++i) {
+        d._set_row(i, true);
+        EXPECT_EQ(cell(d, i, COL_COPIES), QString::fromUtf8(expected[i])) << i;
+    }
+    // kept beyond what the editor lets one type, read back the same, and summed without wrapping
+    EXPECT_EQ(d._copies(8), 25000);
+    EXPECT_EQ(d.summary->text(), QStringLiteral("נבחרו 0 מוצרים · 0 מדבקות")); // _set_row leaves it
+    d._summary();
+    EXPECT_EQ(d.summary->text(), QStringLiteral("נבחרו 9 מוצרים · 25017 מדבקות"));
+}
+
+TEST(PrintJobDialog, SearchHidesRowsAndBulkButtonsActOnShownRowsOnly)
+{
+    JobWindow main(4);
+    const char* names[] = { "cab", "AB", "גבינה", "xab" };
+    for (size_t i = 0; i < 4; ++i)
+        main.rows_[i].set(QStringLiteral("שם"), QString::fromUtf8(names[i]));
+    PrintJobDialog d(main, nullptr, printers());
+    d._set_row(1, true, 3); // ticked, then hidden by the search
+    d._summary();
+    QTest::keyClicks(d.search, QStringLiteral(" ab "));
+    EXPECT_FALSE(d.table->isRowHidden(0));
+    EXPECT_TRUE(d.table->isRowHidden(1));
+    EXPECT_TRUE(d.table->isRowHidden(2));
+    EXPECT_FALSE(d.table->isRowHidden(3));
+
+    QPushButton* mark = nullptr;
+    QPushButton* clear = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("סמן את כל המוצגים")) mark = b;
+        if (b->text() == QStringLiteral("נקה סימון")) clear = b;
+    }
+    ASSERT_TRUE(mark && clear);
+    d.table->item(3, COL_COPIES)->setText(QStringLiteral("7"));
+    QTest::mouseClick(mark, Qt::LeftButton);
+    EXPECT_EQ(d.selected(), (std::vector<RowChoice> { { 0, 1 }, { 1, 3 }, { 3, 7 } }));
+    EXPECT_EQ(d.summary->text(), QStringLiteral("נבחרו 3 מוצרים · 11 מדבקות"));
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_EQ(d.selected(), (std::vector<RowChoice> { { 1, 3 } })); // hidden: kept
+    EXPECT_EQ(cell(d, 3, COL_COPIES), QString());
+    d.search->setText(QStringLiteral("  "));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(d.table->isRowHidden(i)) << i;
+}
+
+TEST(PrintJobDialog, RangesTickSourceRowsAndCountNumbersWithoutRows)
+{
+    JobWindow main(49); // sheet rows 2 to 50
+    main.rows_.erase(main.rows_.begin() + 10); // sheet row 12 was empty
+    PrintJobDialog d(main, nullptr, printers());
+    QStringList infos;
+    prompts::ScopedInformation answer([&](const prompts::Warning& w) { infos << w.title + u'|' + w.text; });
+
+    d.search->setText(QStringLiteral("מוצר 9")); // hides row 3 among others
+    d._set_row(0, true, 4);
+    QTest::keyClicks(d.ranges, QStringLiteral("2 - 4, 20"));
+    QTest::keyClick(d.ranges, Qt::Key_Return);
+    EXPECT_EQ(d.selected(), (std::vector<RowChoice> { { 0, 4 }, { 1, 1 }, { 2, 1 }, { 17, 1 } }));
+    EXPECT_TRUE(d.table->isRowHidden(2));
+    EXPECT_EQ(main.bar.currentMessage(), QString());
+
+    struct Case {
+        const char* text;
+        const char* note;
+    } cases[] = {
+        /*0*/ { "1-60", "12 מספרי שורות לא נמצאו (ריקות או מחוץ לטווח)" },
+        /*1*/ { "0, 5", "1 מספרי שורות לא נמצאו (ריקות או מחוץ לטווח)" },
+        /*2*/ { "1-99999999999", "99999999951 מספרי שורות לא נמצאו (ריקות או מחוץ לטווח)" },
+    };
+    for (const auto& c : cases) {
+        main.bar.clearMessage();
+        d.ranges->setText(QString::fromUtf8(c.text));
+        d._apply_ranges();
+        EXPECT_EQ(main.bar.currentMessage(), QString::fromUtf8(c.note)) << c.text;
+    }
+    EXPECT_EQ(d.selected().size(), 48u);
+    EXPECT_EQ(d._copies(0), 4); // ticked before: kept its copies
+    EXPECT_TRUE(infos.isEmpty());
+
+    // a bad item: one box naming the first one, and no row changes
+    d._mark_visible(false);
+    d.search->clear();
+    d._mark_visible(false);
+    d.ranges->setText(QStringLiteral("2-5, x, 3;4"));
+    QPushButton* apply = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("סמן")) apply = b;
+    ASSERT_TRUE(apply);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(infos, QStringList({ QStringLiteral("טווח שורות|לא הבנתי את \"x\". כתוב למשל: 2-15, 20") }));
+    EXPECT_TRUE(d.selected().empty());
+}
+
+TEST(PrintJobDialog, ChangingTheNameColumnKeepsTicksAndStoresTheChoice)
+{
+    JobWindow main;
+    PrintJobDialog d(main, nullptr, printers());
+    d._set_row(1, true, 5);
+    d.table->item(3, COL_COPIES)->setText(QStringLiteral("3")); // as the editor leaves it
+    d._set_row(3, false);
+    d._set_row(4, true, 0);
+    d.table->item(4, COL_COPIES)->setText(QStringLiteral("0"));
+    d.namecol->setCurrentIndex(1); // מחיר
+    EXPECT_EQ(main.project_.name_column, QStringLiteral("מחיר"));
+    EXPECT_TRUE(main.calls.contains(QStringLiteral("mark_dirty")));
+    EXPECT_EQ(cell(d, 1, COL_NAME), QStringLiteral("11.5"));
+    EXPECT_EQ(d.table->horizontalHeaderItem(FIRST_OTHER)->text(), QStringLiteral("שם"));
+    EXPECT_TRUE(ticked(d, 1));
+    EXPECT_EQ(cell(d, 1, COL_COPIES), QStringLiteral("5"));
+    EXPECT_FALSE(ticked(d, 3));
+    EXPECT_EQ(cell(d, 3, COL_COPIES), QStringLiteral("3"));
+    EXPECT_EQ(cell(d, 4, COL_COPIES), QString()); // "0" comes back empty
+    EXPECT_EQ(d.table->rowCount(), 5);
+}
+
+TEST(PrintJobDialog, ChoosingATemplateSelectsItsPrinterAndRoute)
+{
+    JobWindow main;
+    auto zebra = std::make_shared<Template>();
+    zebra->printer = PRINTER;
+    zebra->mode = QStringLiteral("zpl");
+    zebra->columns = 3;
+    main.project_.templates.push_back(zebra);
+    main.t().printer.clear();
+    main.t().mode = QStringLiteral("auto");
+    PrintJobDialog d(
+        main, nullptr, printers({ QStringLiteral("Office"), PRINTER }, QStringLiteral("Office")));
+    // no printer of its own: the first installed printer, not the default, with its suggestion
+    EXPECT_EQ(d.pr->currentData().toString(), QStringLiteral("Office"));
+    EXPECT_EQ(d.mode->currentData().toString(), QStringLiteral("driver"));
+    d.tpl->setCurrentIndex(1);
+    EXPECT_EQ(d.pr->currentData().toString(), PRINTER);
+    EXPECT_EQ(d.mode->currentData().toString(), QStringLiteral("zpl"));
+    EXPECT_EQ(items(d.mode),
+        QStringList({ QStringLiteral("Driver (Windows)"), QStringLiteral("RAW · TSPL  (מומלץ)"),
+            QStringLiteral("RAW · ZPL") }));
+    d._set_row(0, true, 7);
+    d._summary();
+    EXPECT_EQ(d.summary->text(), QStringLiteral("נבחרו 1 מוצרים · 7 מדבקות · 3 שורות בגליל"));
+    d.pr->setCurrentIndex(0);
+    EXPECT_EQ(d.mode->currentData().toString(), QStringLiteral("driver"));
+}
+
+TEST(PrintJobDialog, PreviewListsWarningsOnceExceptNearEdge)
+{
+    JobWindow main;
+    auto inside = std::make_shared<Element>();
+    inside->type = QStringLiteral("text");
+    inside->text = QStringLiteral("x");
+    inside->x = 0.5; // near the edge only
+    auto outside = std::make_shared<Element>(*inside);
+    outside->x = 45;
+    outside->w = 20;
+    auto outside2 = std::make_shared<Element>(*outside);
+    main.t().elements = { inside, outside, outside2 };
+    PrintJobDialog d(main, nullptr, printers());
+    d._preview(2);
+    EXPECT_EQ(d.prev_info->text(), QStringLiteral("שורה 4 באקסל\n⚠ האלמנט חורג מגבולות המדבקה"));
+    EXPECT_TRUE(d.prev_info->styleSheet().contains(QString::fromLatin1(theme::WARN)));
+    main.t().elements = { inside };
+    d._preview(1);
+    EXPECT_EQ(d.prev_info->text(), QStringLiteral("שורה 3 באקסל"));
+    EXPECT_TRUE(d.prev_info->styleSheet().contains(QString::fromLatin1(theme::FAINT)));
+    d._preview(-1);
+    d._preview(5);
+    EXPECT_EQ(d.prev_info->text(), QStringLiteral("שורה 3 באקסל"));
+}
+
+// Switches the application to its running look (right to left, the style sheet) for one test.
+class RunningLook {
+public:
+    RunningLook()
+        : direction_(QApplication::layoutDirection())
+        , sheet_(qApp->styleSheet())
+    {
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        qApp->setStyleSheet(theme::QSS);
+    }
+    ~RunningLook()
+    {
+        qApp->setStyleSheet(sheet_);
+        QApplication::setLayoutDirection(direction_);
+    }
+
+private:
+    Qt::LayoutDirection direction_;
+    QString sheet_;
+};
+
+QRect global_rect(const QWidget* w)
+{
+    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+TEST(PrintJobDialog, RightToLeftLayoutPutsTheTableRightAndPrintButtonLeft)
+{
+    RunningLook look;
+    JobWindow main(30);
+    main.t().columns = 2;
+    PrintJobDialog d(main, nullptr, printers());
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    d._set_row(0, true, 2);
+    d._set_row(1, true, 1);
+    d._set_row(2, true, 5);
+    d._summary();
+    QApplication::processEvents();
+
+    const QRect table = global_rect(d.table);
+    const QRect preview = global_rect(d.prev_lbl);
+    EXPECT_GT(table.left(), preview.right()); // the first pane stands at the right
+    EXPECT_GE(global_rect(d.prev_lbl->parentWidget()).width(), 330);
+    const QRect summary = global_rect(d.summary);
+    const QRect go = global_rect(d.go);
+    EXPECT_GT(summary.left(), go.right()); // summary at the right, print at the left end
+    EXPECT_LT(go.left(), 40);
+    EXPECT_LT(d.width() - summary.right(), 40);
+    // the summary fits its line: nothing of it is cut off
+    EXPECT_GE(d.summary->width(), d.summary->fontMetrics().horizontalAdvance(d.summary->text()));
+    EXPECT_GE(d.go->width(), d.go->fontMetrics().horizontalAdvance(d.go->text()));
+    // the name column's title stands right of its choice, in the first grid column
+    EXPECT_GT(global_rect(d.tpl).left(), global_rect(d.mode).right());
+    EXPECT_EQ(d.ranges->layoutDirection(), Qt::LeftToRight);
+    // the tick column is the rightmost column of the table
+    const int tick_x = d.table->columnViewportPosition(COL_CHECK);
+    EXPECT_GT(tick_x, d.table->columnViewportPosition(COL_NAME));
+
+    const QString out = qEnvironmentVariable("ORVANTA_SCREENSHOT_DIR");
+    if (!out.isEmpty()) {
+        QDir().mkpath(out);
+        d.search->setText(QStringLiteral("מוצר"));
+        d.table->setCurrentCell(1, COL_NAME);
+        QApplication::processEvents();
+        d.grab().save(out + "/print_job_dialog.png");
+    }
+}
+
+using PrintJobPrinting = PrintFixture;
+
+TEST_F(PrintJobPrinting, BatchCarriesOneLabelPerRowWithRunningCounter)
+{
+    JobWindow main;
+    main.counting_label();
+    main.t().columns = 2;
+    main.t().counter_start = 100;
+    main.t().counter_step = 10;
+    PrintJobDialog d(main, nullptr, printers());
+    d.search->setText(QStringLiteral("מוצר 6")); // the third ticked row is hidden, and printed
+    d._set_row(0, true, 2);
+    d._set_row(2, true, 1);
+    d._set_row(4, true, 5);
+    d._summary();
+    QTest::mouseClick(d.go, Qt::LeftButton);
+
+    const LabelBatch expected = { { label_of(main.t(), main.rows_[0], 100), 2 },
+        { label_of(main.t(), main.rows_[2], 110), 1 }, { label_of(main.t(), main.rows_[4], 120), 5 } };
+    EXPECT_TRUE(log->written == expected_tspl(main.t(), expected));
+    EXPECT_EQ(main.bar.currentMessage(), QStringLiteral("✓ נשלחו 8 מדבקות ל-TSC_X · RAW · TSPL"));
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // the dialog stays as it was for the next batch
+    EXPECT_EQ(d.selected().size(), 3u);
+    EXPECT_TRUE(d.isEnabled());
+}
+
+TEST_F(PrintJobPrinting, LargePrintAsksAboveThreeHundredLabels)
+{
+    JobWindow main;
+    PrintJobDialog d(main, nullptr, printers());
+    QStringList questions;
+    bool yes = false;
+    prompts::ScopedQuestions answer([&](const prompts::Question& q) {
+        questions << q.title + u'|' + q.text;
+        return yes;
+    });
+    d._set_row(0, true, 300);
+    d._print();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_FALSE(log->written.isEmpty());
+
+    log->written.clear();
+    main.bar.clearMessage();
+    d._set_row(1, true, 1);
+    d._print();
+    EXPECT_EQ(questions, QStringList({ QStringLiteral("הדפסה גדולה|להדפיס 301 מדבקות?") }));
+    EXPECT_TRUE(log->written.isEmpty());
+    EXPECT_EQ(main.bar.currentMessage(), QString());
+    yes = true;
+    d._print();
+    EXPECT_FALSE(log->written.isEmpty());
+}
+
+TEST_F(PrintJobPrinting, MissingValuesReportedOnceBeforePrinting)
+{
+    JobWindow main(13);
+    auto name = std::make_shared<Element>();
+    name->type = QStringLiteral("text");
+    name->source = QStringLiteral("field");
+    name->field = QStringLiteral("שם");
+    main.t().elements = { name };
+    for (DataRow& r : main.rows_)
+        r.set(QStringLiteral("שם"), QStringLiteral(" "));
+    PrintJobDialog d(main, nullptr, printers());
+    QList<prompts::Confirm> asked;
+    bool print_anyway = false;
+    prompts::ScopedConfirms answer([&](const prompts::Confirm& c) {
+        asked << c;
+        return print_anyway;
+    });
+    d._mark_visible(true);
+    d._print();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, QStringLiteral("ערכים חסרים"));
+    EXPECT_EQ(asked[0].text,
+        QStringLiteral(
+            "ב-13 מתוך 13 השורות שנבחרו יש ערכים ריקים או לא תקינים.\nהמדבקות שלהן יודפסו בלי הערכים האלה."));
+    const QStringList lines = asked[0].details.split(u'\n');
+    ASSERT_EQ(lines.size(), 13);
+    EXPECT_EQ(lines[0], QStringLiteral("שורה 2: \"שם\" ריק"));
+    EXPECT_EQ(lines[12], QStringLiteral("…ועוד 1 שורות"));
+    EXPECT_EQ(asked[0].accept_text, QStringLiteral("הדפס בכל זאת"));
+    EXPECT_EQ(asked[0].reject_text, QStringLiteral("ביטול"));
+    EXPECT_TRUE(log->written.isEmpty());
+    EXPECT_EQ(main.bar.currentMessage(), QString());
+
+    print_anyway = true;
+    d._print();
+    EXPECT_FALSE(log->written.isEmpty());
+    EXPECT_EQ(main.bar.currentMessage(),
+        QStringLiteral("✓ נשלחו 13 מדבקות ל-TSC_X · RAW · TSPL · 13 שורות עם ערכים חסרים"));
+}
+
+TEST_F(PrintJobPrinting, PrinterFailureShownWithTheNormalCursorBack)
+{
+    JobWindow main;
+    log->failing_steps << QStringLiteral("open");
+    PrintJobDialog d(main, nullptr, printers());
+    d._set_row(0, true, 2);
+    d._summary();
+    d._print();
+    EXPECT_EQ(warnings, QStringList({ QStringLiteral("ההדפסה נכשלה|open failed") }));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(main.bar.currentMessage(), QString());
+    EXPECT_EQ(d.selected().size(), 1u);
+}
+
+TEST_F(PrintJobPrinting, FortyRowsPrintAtOnceWithoutProgressWindow)
+{
+    JobWindow main(40);
+    PrintJobDialog d(main, nullptr, printers());
+    prompts::ScopedQuestions answer([](const prompts::Question&) { return true; });
+    for (int i = 0; i < 40; ++i)
+        d._set_row(i, true, 10);
+    d._print(); // 400 labels: asked, but made without a progress window
+    EXPECT_FALSE(d.batch_running());
+    EXPECT_TRUE(d.findChildren<QProgressDialog*>().isEmpty());
+    EXPECT_EQ(main.bar.currentMessage(), QStringLiteral("✓ נשלחו 400 מדבקות ל-TSC_X · RAW · TSPL"));
+}
+
+TEST_F(PrintJobPrinting, LongBatchRunsBehindProgressWindowWithoutNestedLoop)
+{
+    JobWindow main(41);
+    main.counting_label();
+    PrintJobDialog d(main, nullptr, printers());
+    d.render_slice_ms = 0; // one row a turn
+    d.show();
+    d._mark_visible(true);
+    d._summary();
+
+    // Work queued before the press (as a phone job's arrival would be) must not run inside it.
+    bool press_returned = false;
+    bool ran_inside_press = false;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        ran_inside_press = !press_returned;
+    });
+    QTest::mouseClick(d.go, Qt::LeftButton);
+    press_returned = true;
+    EXPECT_TRUE(d.batch_running());
+    auto* prog = d.findChild<QProgressDialog*>();
+    ASSERT_NE(prog, nullptr);
+    EXPECT_TRUE(prog->isVisible());
+    EXPECT_EQ(prog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(prog->labelText(), QStringLiteral("מכין מדבקות…"));
+    EXPECT_EQ(prog->maximum(), 41);
+    EXPECT_TRUE(log->written.isEmpty());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!d.batch_running(), 5000);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(ran_inside_press);
+    LabelBatch expected;
+    for (int i = 0; i < 41; ++i)
+        expected.push_back({ label_of(main.t(), main.rows_[size_t(i)], 1 + i), 1 });
+    EXPECT_TRUE(log->written == expected_tspl(main.t(), expected));
+    EXPECT_EQ(main.bar.currentMessage(), QStringLiteral("✓ נשלחו 41 מדבקות ל-TSC_X · RAW · TSPL"));
+    QTRY_VERIFY(d.findChildren<QProgressDialog*>().isEmpty());
+}
+
+TEST_F(PrintJobPrinting, CancelledLongBatchSendsNothing)
+{
+    JobWindow main(60);
+    PrintJobDialog d(main, nullptr, printers());
+    d.render_slice_ms = 0;
+    d.show();
+    d._mark_visible(true);
+    d._print();
+    QPointer<QProgressDialog> prog = d.findChild<QProgressDialog*>();
+    ASSERT_TRUE(prog);
+    QApplication::processEvents(); // a turn: one row rendered, 59 to go
+    ASSERT_TRUE(d.batch_running());
+    QPushButton* cancel = prog->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTRY_VERIFY(!d.batch_running());
+    EXPECT_TRUE(log->written.isEmpty());
+    EXPECT_EQ(main.bar.currentMessage(), QString());
+    EXPECT_EQ(d.selected().size(), 60u);
+    // and the next press starts a new batch
+    d.render_slice_ms = 30;
+    d._print();
+    QTRY_VERIFY_WITH_TIMEOUT(!d.batch_running(), 5000);
+    EXPECT_FALSE(log->written.isEmpty());
+}
+
+} // namespace
+} // namespace orvanta

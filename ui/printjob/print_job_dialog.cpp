@@ -1,0 +1,588 @@
+#include "ui/printjob/print_job_dialog.h"
+
+#include "core/datasource/datasource.h"
+#include "core/printing/mono.h"
+#include "core/printing/printing.h"
+#include "core/printjob/copies.h"
+#include "core/printjob/print_choices.h"
+#include "core/printjob/row_ranges.h"
+#include "core/render/render.h"
+#include "core/tokens/tokens.h"
+#include "platform/print_error.h"
+#include "ui/dialogs/dialog_kit.h"
+#include "ui/mainwindow/window_api.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/prompts.h"
+#include "ui/widgets/widgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <set>
+
+namespace orvanta {
+
+QWidget* CopiesDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    auto* editor = new QLineEdit(parent);
+    editor->setValidator(new QIntValidator(0, MAX_TYPED_COPIES, editor));
+    editor->setAlignment(Qt::AlignCenter);
+    return editor;
+}
+
+// A long batch in the making: its choices, held for the whole run, and the labels made so far.
+// It is driven by turns of the dialog's own event loop, never by a loop nested inside _print, so
+// nothing else (a phone job, a second press of print) runs in the middle of it.
+struct PrintJobDialog::Run {
+    TemplatePtr t;
+    QString printer;
+    QString route;
+    std::vector<BatchRow> rows;
+    QStringList issues;
+    LabelBatch labels;
+    QPointer<QProgressDialog> prog;
+    QProgressBar* bar = nullptr; // owned by prog
+    QTimer* turn = nullptr; // owned by the dialog
+    bool cancelled = false;
+};
+
+PrintJobDialog::PrintJobDialog(WindowApi& main_window, QWidget* parent, std::function<PrinterList()> printers)
+    : QDialog(parent)
+    , main(&main_window)
+    , p(main_window.project() ? main_window.project() : &no_project_)
+    , rows(main_window.rows())
+    , headers(main_window.headers())
+{
+    setWindowTitle(QStringLiteral("הדפסה מהקובץ"));
+    resize(1180, 760);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(20, 16, 20, 16);
+    lay->setSpacing(10);
+
+    auto* head = new QHBoxLayout;
+    auto* v = new QVBoxLayout;
+    v->addWidget(title(QStringLiteral("הדפסה מהקובץ"), QStringLiteral("H2")));
+    // The file name is isolated so that its Latin extension and the count beside it keep their
+    // order in the right-to-left line ("x.xlsx · 30" would otherwise show as "x.30 · xlsx").
+    const QString path = p->datasource ? p->datasource->path : QString();
+    QString line = subtitle_text(path, std::int64_t(rows.size()));
+    const QString file = subtitle_text(path, 0).section(QStringLiteral(" · "), 0, 0);
+    line.replace(0, file.size(), QChar(0x2068) + file + QChar(0x2069));
+    QLabel* subtitle = muted(line, QStringLiteral("Faint"));
+    subtitle->setTextFormat(Qt::PlainText);
+    v->addWidget(subtitle);
+    head->addLayout(v, 1);
+    lay->addLayout(head);
+
+    auto* g = new QGridLayout;
+    g->setHorizontalSpacing(8);
+    g->setVerticalSpacing(8);
+    tpl = new QComboBox;
+    for (const TemplatePtr& t : p->templates)
+        tpl->addItem(t->name + QStringLiteral("  (") + t->size_label() + QStringLiteral(")"), t->id);
+    const TemplatePtr current = main->current_template();
+    tpl->setCurrentIndex(std::max(0, current ? tpl->findData(current->id) : -1));
+
+    pr = new QComboBox;
+    for (const ChoiceItem& item : printer_choices(printers ? printers() : list_printers(), QString()).items)
+        pr->addItem(item.text, item.data);
+    pr->setCurrentIndex(0);
+    mode = new QComboBox;
+
+    namecol = new QComboBox;
+    for (qsizetype i = 0; i < headers.size(); ++i)
+        namecol->addItem(column_letter(long(i)) + QStringLiteral(" · ") + headers[i], headers[i]);
+    namecol->setCurrentIndex(std::max(0, namecol->findData(main->name_column())));
+    namecol->setToolTip(QStringLiteral("באיזו עמודה נמצא שם המוצר? לפיה מחפשים ומציגים את השורות"));
+
+    auto* nl = new QLabel(QStringLiteral("עמודת שם המוצר"));
+    nl->setStyleSheet(QStringLiteral("color: ") + theme::ACCENT + QStringLiteral("; font-weight: 600;"));
+    search = new QLineEdit;
+    search->setPlaceholderText(QStringLiteral("חיפוש לפי שם מוצר…"));
+    search->addAction(theme::icon(QStringLiteral("search"), theme::FAINT), QLineEdit::LeadingPosition);
+    ranges = new QLineEdit;
+    ranges->setPlaceholderText(QStringLiteral("שורות, למשל: 2-15, 20"));
+    ranges->setLayoutDirection(Qt::LeftToRight);
+    auto* rr = new QHBoxLayout;
+    rr->addWidget(ranges, 1);
+    rr->addWidget(_btn(QStringLiteral("סמן"), false, [this] { _apply_ranges(); }));
+
+    g->addWidget(muted(QStringLiteral("תבנית")), 0, 0);
+    g->addWidget(tpl, 0, 1);
+    g->addWidget(muted(QStringLiteral("מדפסת")), 0, 2);
+    g->addWidget(pr, 0, 3);
+    g->addWidget(muted(QStringLiteral("מסלול")), 0, 4);
+    g->addWidget(mode, 0, 5);
+    g->addWidget(nl, 1, 0);
+    g->addWidget(namecol, 1, 1);
+    g->addWidget(muted(QStringLiteral("חיפוש")), 1, 2);
+    g->addWidget(search, 1, 3);
+    g->addWidget(muted(QStringLiteral("לפי שורה")), 1, 4);
+    g->addLayout(rr, 1, 5);
+    for (int column : { 1, 3, 5 })
+        g->setColumnStretch(column, 1);
+    lay->addLayout(g);
+
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(_btn(QStringLiteral("סמן את כל המוצגים"), false, [this] { _mark_visible(true); }));
+    tools->addWidget(_btn(QStringLiteral("נקה סימון"), false, [this] { _mark_visible(false); }));
+    const FieldDef* cf = p->copies_field.isEmpty() ? nullptr : p->get_field(p->copies_field);
+    copies_col = cf && headers.contains(cf->column) ? cf->column : QString();
+    QLabel* note = muted(copies_note(copies_col), QStringLiteral("Faint"));
+    note->setTextFormat(Qt::PlainText);
+    tools->addWidget(note);
+    tools->addStretch(1);
+    lay->addLayout(tools);
+
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->setChildrenCollapsible(false);
+    table = new QTableWidget;
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(28);
+    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+        | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    split->addWidget(table);
+    auto* side = new QWidget;
+    side->setObjectName(QStringLiteral("Panel"));
+    side->setAttribute(Qt::WA_StyledBackground);
+    auto* sl = new QVBoxLayout(side);
+    sl->setContentsMargins(12, 12, 12, 12);
+    sl->addWidget(title(QStringLiteral("תצוגה מקדימה")));
+    prev_lbl = new QLabel;
+    prev_lbl->setAlignment(Qt::AlignCenter);
+    prev_lbl->setMinimumHeight(200);
+    prev_lbl->setStyleSheet(
+        QStringLiteral("background: ") + theme::CANVAS + QStringLiteral("; border-radius: 10px;"));
+    sl->addWidget(prev_lbl, 1);
+    prev_info = muted(QString(), QStringLiteral("Faint"));
+    prev_info->setTextFormat(Qt::PlainText);
+    sl->addWidget(prev_info);
+    side->setMinimumWidth(330);
+    split->addWidget(side);
+    split->setSizes({ 800, 360 });
+    lay->addWidget(split, 1);
+
+    auto* bottom = new QHBoxLayout;
+    summary = new QLabel;
+    summary->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    bottom->addWidget(summary, 1);
+    bottom->addWidget(_btn(QStringLiteral("סגור"), false, [this] { reject(); }));
+    go = _btn(QStringLiteral("  הדפס"), true, [this] { _print(); });
+    go->setIcon(theme::icon(QStringLiteral("print"), QStringLiteral("#FFFFFF")));
+    bottom->addWidget(go);
+    lay->addLayout(bottom);
+
+    _filling = false;
+    _build_table();
+
+    connect(pr, &QComboBox::currentIndexChanged, this, [this] { _modes(); });
+    connect(tpl, &QComboBox::currentIndexChanged, this, [this] { _tpl_changed(); });
+    connect(namecol, &QComboBox::currentIndexChanged, this, [this] { _name_changed(); });
+    connect(search, &QLineEdit::textChanged, this, [this] { _filter(); });
+    connect(ranges, &QLineEdit::returnPressed, this, [this] { _apply_ranges(); });
+    connect(table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) { _item_changed(it); });
+    connect(table, &QTableWidget::currentCellChanged, this, [this](int r) { _preview(r); });
+
+    _tpl_changed();
+    if (!rows.empty()) {
+        table->setCurrentCell(0, COL_NAME);
+        _preview(0);
+    }
+}
+
+PrintJobDialog::~PrintJobDialog() = default;
+
+TemplatePtr PrintJobDialog::chosen_template() const
+{
+    if (tpl->count() == 0) return nullptr;
+    return p->template_by_id(tpl->currentData().toString());
+}
+
+void PrintJobDialog::_tpl_changed()
+{
+    const TemplatePtr t = chosen_template();
+    QString wanted = t ? t->printer : QString();
+    if (wanted.isEmpty() && pr->count() > 0) wanted = pr->itemData(0).toString();
+    const int index = pr->findData(wanted);
+    if (index >= 0) pr->setCurrentIndex(index);
+    _modes();
+    _preview(table->currentRow());
+    _summary();
+}
+
+void PrintJobDialog::_modes()
+{
+    const TemplatePtr t = chosen_template();
+    mode->clear();
+    const ChoiceList routes = route_choices(
+        pr->currentData().toString(), t ? t->printer : QString(), t ? t->mode : QStringLiteral("auto"));
+    for (const ChoiceItem& item : routes.items)
+        mode->addItem(item.text, item.data);
+    mode->setCurrentIndex(routes.selected);
+}
+
+QStringList PrintJobDialog::_other_columns() const
+{
+    const QString name = namecol->currentData().toString();
+    QStringList further;
+    for (const QString& header : headers) {
+        if (further.size() == MAX_OTHER_COLUMNS) break;
+        if (header != name && header != copies_col) further << header;
+    }
+    return further;
+}
+
+void PrintJobDialog::_build_table()
+{
+    _filling = true;
+    const QStringList further = _other_columns();
+    QStringList labels { QString(), QStringLiteral("שורה"), QStringLiteral("שם המוצר"),
+        QStringLiteral("עותקים") };
+    labels += further;
+    copies_idx = COL_COPIES;
+    table->clear();
+    table->setColumnCount(int(labels.size()));
+    table->setHorizontalHeaderLabels(labels);
+    table->setRowCount(int(rows.size()));
+    const QString name = namecol->currentData().toString();
+    const auto prev = _state;
+    const QBrush muted_brush { QColor(theme::MUTED) };
+    const QBrush copies_brush { QColor(theme::ACCENT_SOFT) };
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const DataRow& r = rows[size_t(i)];
+        const QString key = display(r.get(ROW_KEY));
+        const auto [ticked, copies] = prev.value(key, { false, 0 });
+
+        auto* check = new QTableWidgetItem;
+        check->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        check->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+        table->setItem(i, COL_CHECK, check);
+
+        auto* number = new QTableWidgetItem(key);
+        number->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        number->setForeground(muted_brush);
+        number->setTextAlignment(Qt::AlignCenter);
+        table->setItem(i, COL_ROW, number);
+
+        auto* product = new QTableWidgetItem(display(r.get(name)));
+        product->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        QFont bold = product->font();
+        bold.setBold(true);
+        product->setFont(bold);
+        table->setItem(i, COL_NAME, product);
+
+        for (int j = 0; j < int(further.size()); ++j) {
+            auto* other = new QTableWidgetItem(display(r.get(further[j])));
+            other->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            table->setItem(i, FIRST_OTHER + j, other);
+        }
+
+        auto* count = new QTableWidgetItem(copies_text(copies));
+        count->setTextAlignment(Qt::AlignCenter);
+        count->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+        count->setBackground(copies_brush);
+        table->setItem(i, copies_idx, count);
+    }
+    table->setItemDelegateForColumn(copies_idx, new CopiesDelegate(table));
+    QHeaderView* header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    table->setColumnWidth(COL_CHECK, 34);
+    table->setColumnWidth(COL_ROW, 56);
+    table->setColumnWidth(COL_NAME, 240);
+    for (int j = 0; j < int(further.size()); ++j)
+        table->setColumnWidth(FIRST_OTHER + j, 120);
+    table->setColumnWidth(copies_idx, 80);
+    header->setStretchLastSection(true);
+    _filling = false;
+    _filter();
+    _summary();
+}
+
+QHash<QString, std::pair<bool, int>> PrintJobDialog::_state_snapshot() const
+{
+    QHash<QString, std::pair<bool, int>> state;
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const QTableWidgetItem* check = table->item(i, COL_CHECK);
+        const bool ticked = check && check->checkState() == Qt::Checked;
+        const int copies = _copies(i);
+        if (ticked || copies != 0) state.insert(display(rows[size_t(i)].get(ROW_KEY)), { ticked, copies });
+    }
+    return state;
+}
+
+void PrintJobDialog::_name_changed()
+{
+    _state = _state_snapshot();
+    p->name_column = namecol->count() > 0 ? namecol->currentData().toString() : QString();
+    main->mark_dirty();
+    _build_table();
+}
+
+int PrintJobDialog::_default_copies(int i) const
+{
+    if (copies_col.isEmpty() || i < 0 || i >= int(rows.size())) return 1;
+    return default_copies(rows[size_t(i)].get(copies_col));
+}
+
+int PrintJobDialog::_copies(int i) const
+{
+    const QTableWidgetItem* cell = table->item(i, copies_idx);
+    return cell ? read_copies(cell->text()) : 0;
+}
+
+void PrintJobDialog::_set_row(int i, bool on, std::optional<int> n)
+{
+    _filling = true;
+    if (QTableWidgetItem* check = table->item(i, COL_CHECK))
+        check->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    if (on && _copies(i) == 0) n = n && *n != 0 ? *n : _default_copies(i);
+    if (n)
+        if (QTableWidgetItem* cell = table->item(i, copies_idx)) cell->setText(copies_text(clamp_copies(*n)));
+    _filling = false;
+}
+
+void PrintJobDialog::_item_changed(QTableWidgetItem* it)
+{
+    if (_filling || !it) return;
+    const int i = it->row();
+    if (it->column() == COL_CHECK) {
+        _set_row(i, it->checkState() == Qt::Checked);
+    } else if (it->column() == copies_idx) {
+        const int c = _copies(i);
+        _filling = true;
+        if (QTableWidgetItem* check = table->item(i, COL_CHECK))
+            check->setCheckState(c > 0 ? Qt::Checked : Qt::Unchecked);
+        _filling = false;
+    }
+    _summary();
+}
+
+void PrintJobDialog::_filter()
+{
+    const QString q = search->text();
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const QTableWidgetItem* name = table->item(i, COL_NAME);
+        const bool shown = name_matches(name ? name->text() : QString(), q);
+        if (table->isRowHidden(i) == shown) table->setRowHidden(i, !shown);
+    }
+}
+
+void PrintJobDialog::_mark_visible(bool on)
+{
+    for (int i = 0; i < table->rowCount(); ++i)
+        if (!table->isRowHidden(i)) _set_row(i, on, on ? std::nullopt : std::optional<int>(0));
+    _summary();
+}
+
+void PrintJobDialog::_apply_ranges()
+{
+    RowRanges wanted;
+    try {
+        wanted = parse_ranges(ranges->text());
+    } catch (const RangeError& error) {
+        prompts::information(this, QStringLiteral("טווח שורות"), range_error_text(error.item()));
+        return;
+    }
+    // Rows are counted by distinct number, so a file that repeats a row number counts it once.
+    std::set<std::int64_t> found;
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const Value key = rows[size_t(i)].get(ROW_KEY);
+        if (!key.is_integer() || !wanted.contains(key.integer())) continue;
+        _set_row(i, true);
+        found.insert(key.integer());
+    }
+    _summary();
+    const QString note = missing_rows_note(wanted.count() - std::int64_t(found.size()));
+    if (!note.isEmpty())
+        if (QStatusBar* bar = main->status_bar()) bar->showMessage(note, 4000);
+}
+
+std::vector<RowChoice> PrintJobDialog::selected() const
+{
+    std::vector<RowChoice> chosen;
+    for (int i = 0; i < table->rowCount(); ++i) {
+        const QTableWidgetItem* check = table->item(i, COL_CHECK);
+        if (!check || check->checkState() != Qt::Checked) continue;
+        const int copies = _copies(i);
+        if (copies > 0) chosen.emplace_back(i, copies);
+    }
+    return chosen;
+}
+
+void PrintJobDialog::_summary()
+{
+    const std::vector<RowChoice> sel = selected();
+    const std::int64_t n = label_total(sel);
+    const TemplatePtr t = chosen_template();
+    summary->setText(summary_text(std::int64_t(sel.size()), n, t ? t->columns : 1));
+    go->setText(print_button_text(n));
+    go->setEnabled(n > 0 && !pr->currentData().toString().isEmpty() && t);
+}
+
+void PrintJobDialog::_preview(int i)
+{
+    if (i < 0 || i >= int(rows.size())) return;
+    const TemplatePtr t = chosen_template();
+    if (!t) return;
+    Context ctx(main->record_from_row(rows[size_t(i)]), t->counter_start);
+    ctx.warnings.emplace();
+    const QImage img = render_template(*t, p, ctx, true);
+    prev_lbl->setPixmap(label_pixmap(mono_preview(img), 310, 240));
+    QStringList messages;
+    for (const RenderWarning& w : main->unmapped_warnings(*t))
+        messages << w.message;
+    for (const RenderWarning& w : *ctx.warnings)
+        messages << w.message;
+    messages.removeIf([](const QString& m) { return m.contains(QStringLiteral("קרוב לקצה")); });
+    messages.removeDuplicates();
+    std::sort(messages.begin(), messages.end());
+    QString info = QStringLiteral("שורה ") + display(rows[size_t(i)].get(ROW_KEY)) + QStringLiteral(" באקסל");
+    for (const QString& m : messages)
+        info += QStringLiteral("\n⚠ ") + m;
+    prev_info->setText(info);
+    prev_info->setStyleSheet(
+        QStringLiteral("color: ") + (messages.isEmpty() ? theme::FAINT : theme::WARN) + QStringLiteral(";"));
+}
+
+std::vector<BatchRow> PrintJobDialog::_batch_rows(const Template&, const std::vector<RowChoice>& sel) const
+{
+    std::vector<BatchRow> batch;
+    batch.reserve(sel.size());
+    for (const auto& [i, copies] : sel)
+        batch.push_back({ main->record_from_row(rows[size_t(i)]), copies });
+    return batch;
+}
+
+void PrintJobDialog::_print()
+{
+    if (run_) return; // a long batch is still being made
+    const std::vector<RowChoice> sel = selected();
+    if (sel.empty()) return;
+    auto run = std::make_unique<Run>();
+    run->t = chosen_template();
+    if (!run->t) return;
+    run->printer = pr->currentData().toString();
+    run->route = mode->currentData().toString();
+    const std::int64_t total = label_total(sel);
+    if (total > LARGE_PRINT_LABELS
+        && !prompts::question(this, QStringLiteral("הדפסה גדולה"), large_print_text(total)))
+        return;
+    run->rows = _batch_rows(*run->t, sel);
+    run->issues = check_rows(*run->t, run->rows);
+    if (!run->issues.isEmpty()
+        && !prompts::confirm(
+            { this, QStringLiteral("ערכים חסרים"), issues_text(run->issues.size(), qsizetype(sel.size())),
+                issues_details(run->issues), QStringLiteral("הדפס בכל זאת"), QStringLiteral("ביטול") }))
+        return;
+
+    if (int(sel.size()) <= PROGRESS_ROWS) {
+        run->labels = render_batch(*run->t, p, run->rows);
+        _send(*run);
+        return;
+    }
+    // A long batch: rendered in turns of the dialog's event loop behind a window-modal progress
+    // window, so the window repaints and its cancel button answers without a nested loop.
+    run->prog = new QProgressDialog(
+        QStringLiteral("מכין מדבקות…"), QStringLiteral("ביטול"), 0, int(sel.size()), this);
+    run->bar = new QProgressBar;
+    run->prog->setBar(run->bar); // moved by value from here on: setValue of a modal one runs events
+    run->bar->setRange(0, int(sel.size()));
+    run->prog->setAutoClose(false);
+    run->prog->setAutoReset(false);
+    run->prog->setWindowModality(Qt::WindowModal);
+    const auto cancel = [this] {
+        if (run_) run_->cancelled = true;
+    };
+    connect(run->prog, &QProgressDialog::canceled, this, cancel);
+    connect(run->prog, &QDialog::rejected, this, cancel); // Escape
+    run->prog->show();
+    run->turn = new QTimer(this);
+    run->turn->setInterval(0);
+    connect(run->turn, &QTimer::timeout, this, [this] { _render_turn(); });
+    run->labels.reserve(run->rows.size());
+    run_ = std::move(run);
+    run_->turn->start();
+}
+
+void PrintJobDialog::_render_turn()
+{
+    if (!run_) return;
+    Run& run = *run_;
+    QElapsedTimer slice;
+    slice.start();
+    do {
+        if (run.cancelled || !run.prog) {
+            _end_run();
+            return;
+        }
+        const size_t k = run.labels.size();
+        if (k == run.rows.size()) break;
+        const std::int64_t counter
+            = batch_counter(run.t->counter_start, run.t->counter_step, std::int64_t(k));
+        run.labels.push_back({ render_row(*run.t, p, run.rows[k].record, counter), run.rows[k].copies });
+        run.bar->setValue(int(run.labels.size()));
+    } while (slice.elapsed() < render_slice_ms);
+    if (run.labels.size() < run.rows.size()) return; // the next turn goes on
+    std::unique_ptr<Run> done = std::move(run_);
+    done->turn->stop();
+    done->turn->deleteLater();
+    if (done->prog) done->prog->close();
+    if (done->prog) done->prog->deleteLater();
+    _send(*done);
+}
+
+void PrintJobDialog::_end_run()
+{
+    if (!run_) return;
+    run_->turn->stop();
+    run_->turn->deleteLater();
+    if (run_->prog) {
+        run_->prog->close();
+        run_->prog->deleteLater();
+    }
+    run_.reset();
+}
+
+void PrintJobDialog::_send(Run& run)
+{
+    PrintResult result;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        result = print_labels(*run.t, run.labels, run.printer, run.route);
+    } catch (const PrintError& error) {
+        QApplication::restoreOverrideCursor();
+        prompts::warning(this, QStringLiteral("ההדפסה נכשלה"), error.message());
+        return;
+    } catch (const std::exception& error) {
+        QApplication::restoreOverrideCursor();
+        prompts::warning(this, QStringLiteral("ההדפסה נכשלה"), QString::fromUtf8(error.what()));
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    std::int64_t sent = 0;
+    for (const LabelEntry& label : run.labels)
+        sent += label.copies;
+    if (QStatusBar* bar = main->status_bar())
+        bar->showMessage(sent_note(sent, run.printer, route_label(result.mode), run.issues.size()), 8000);
+}
+
+} // namespace orvanta

@@ -1,0 +1,120 @@
+#pragma once
+// The print job dialog: any choice of the loaded table's rows with copies, found by ticking, a
+// copies column, a product-name search or ranges of source-row numbers; the template, printer and
+// route; the current row as the label printer prints it; and all ticked rows printed as one batch.
+#include "core/datasource/value_map.h"
+#include "core/model/model.h"
+#include "core/printing/label_rows.h"
+#include "core/printjob/batch.h"
+#include "core/printjob/job_texts.h"
+#include "platform/printer_list.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QProgressDialog;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+class QTimer;
+
+namespace orvanta {
+
+class WindowApi;
+
+// Columns of the rows table.
+inline constexpr int COL_CHECK = 0;
+inline constexpr int COL_ROW = 1;
+inline constexpr int COL_NAME = 2;
+inline constexpr int COL_COPIES = 3;
+inline constexpr int FIRST_OTHER = 4;
+// At most this many further data columns are shown.
+inline constexpr int MAX_OTHER_COLUMNS = 4;
+
+// The copies cell's editor: whole numbers typed from 0 to MAX_TYPED_COPIES, centred.
+class CopiesDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(
+        QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+class PrintJobDialog : public QDialog {
+    Q_OBJECT
+public:
+    // printers: where the installed printers come from (the print system unless a test says).
+    explicit PrintJobDialog(
+        WindowApi& main, QWidget* parent = nullptr, std::function<PrinterList()> printers = {});
+    ~PrintJobDialog() override;
+
+    // The template chosen in the dialog, looked up at every call; null when there is none.
+    TemplatePtr chosen_template() const;
+
+    void _tpl_changed();
+    void _modes();
+    QStringList _other_columns() const;
+    void _build_table();
+    QHash<QString, std::pair<bool, int>> _state_snapshot() const;
+    void _name_changed();
+    int _default_copies(int i) const;
+    int _copies(int i) const;
+    void _set_row(int i, bool on, std::optional<int> n = std::nullopt);
+    void _item_changed(QTableWidgetItem* it);
+    void _filter();
+    void _mark_visible(bool on);
+    void _apply_ranges();
+    std::vector<RowChoice> selected() const;
+    void _summary();
+    void _preview(int i);
+    void _print();
+
+    // True while a long batch is being made behind its progress window.
+    bool batch_running() const { return run_ != nullptr; }
+    // The time one turn of a long batch renders before the progress window gets its turn (ms).
+    int render_slice_ms = 30;
+
+    WindowApi* main;
+    Project* p;
+    const std::vector<DataRow>& rows;
+    const QStringList& headers;
+    QComboBox* tpl;
+    QComboBox* pr;
+    QComboBox* mode;
+    QComboBox* namecol;
+    QLineEdit* search;
+    QLineEdit* ranges;
+    QString copies_col;
+    QTableWidget* table;
+    QLabel* prev_lbl;
+    QLabel* prev_info;
+    QLabel* summary;
+    QPushButton* go;
+    bool _filling = false;
+    int copies_idx = COL_COPIES;
+    QHash<QString, std::pair<bool, int>> _state;
+
+private:
+    struct Run;
+
+    std::vector<BatchRow> _batch_rows(const Template& t, const std::vector<RowChoice>& sel) const;
+    void _render_turn();
+    void _send(Run& run);
+    void _end_run();
+
+    Project no_project_; // stands in when the window has no project open
+    std::unique_ptr<Run> run_;
+};
+
+} // namespace orvanta
