@@ -67,7 +67,7 @@ public:
     // the program's own.
     using NewProjectRunner = std::function<std::optional<Project>(MainWindow*)>;
     static NewProjectRunner& new_project_runner();
-    // Opens the print job from the table once rows are loaded. Empty: the program's own dialog.
+    // Opens the print job from the table once rows are loaded; tests put their own in its place.
     using PrintJobRunner = std::function<void(MainWindow*)>;
     static PrintJobRunner& print_job_runner();
 

@@ -8,6 +8,7 @@
 #include "platform/print_error.h"
 #include "ui/dialogs/print_dialog.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/printjob/print_job_dialog.h"
 #include "ui/widgets/prompts.h"
 
 #include <QApplication>
@@ -46,7 +47,11 @@ public:
 
 MainWindow::PrintJobRunner& MainWindow::print_job_runner()
 {
-    static PrintJobRunner runner;
+    // The print job dialog acts by itself; its result is not read.
+    static PrintJobRunner runner = [](MainWindow* window) {
+        PrintJobDialog dialog(*window, window);
+        prompts::exec_dialog(dialog);
+    };
     return runner;
 }
 

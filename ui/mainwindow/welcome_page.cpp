@@ -32,6 +32,10 @@ QPushButton* start_button(const QString& text, const QIcon& icon, const char* ob
     if (object_name) button->setObjectName(object_name);
     button->setIcon(icon);
     button->setMinimumHeight(42);
+    // Icon and text stand together at the reading start of the wide button; centred, the style
+    // sheet parts them across it. Style-sheet alignment is mirrored under right to left, so
+    // "left" is the right edge there.
+    button->setStyleSheet(QStringLiteral("text-align: left;"));
     return button;
 }
 
@@ -114,9 +118,13 @@ WelcomePage::WelcomePage(MainWindow* win)
         connect(example, &QPushButton::clicked, win, [win] { win->open_example(); });
     }
     first->addStretch(1);
-    first->addWidget(muted(QStringLiteral("Tarvel Nimbrel · ") + theme::contact_phone()
+    QLabel* footer = muted(QStringLiteral("Tarvel Nimbrel · ") + theme::contact_phone()
             + QStringLiteral(" · גרסה ") + QString::fromUtf8(theme::VERSION),
-        "Faint"));
+        "Faint");
+    // The line opens with the maker's Latin name, which would set it flush left; it stands under
+    // the buttons at the card's right edge like the rest of the column.
+    footer->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    first->addWidget(footer);
 
     auto* line = new QFrame;
     line->setFixedWidth(1);

@@ -302,6 +302,7 @@ TEST_F(ProjectCommands, PrintingWithoutRowsOffersToConnectAFile)
 {
     open_shop();
     int jobs = 0;
+    const MainWindow::PrintJobRunner program_runner = MainWindow::print_job_runner();
     MainWindow::print_job_runner() = [&](MainWindow*) { ++jobs; };
     yes_no = { false };
     win->print_from_file();
@@ -323,7 +324,7 @@ TEST_F(ProjectCommands, PrintingWithoutRowsOffersToConnectAFile)
     win->load_data();
     win->print_from_file();
     EXPECT_EQ(jobs, 1);
-    MainWindow::print_job_runner() = nullptr;
+    MainWindow::print_job_runner() = program_runner;
 }
 
 } // namespace
