@@ -1,6 +1,8 @@
 #include "core/datasource/reader_csv.h"
 
 #include "core/datasource/data_error.h"
+#include "core/datasource/hebrew_code_pages.h"
+#include "core/datasource/reader_csv_stream.h"
 #include "core/model/unicode_text.h"
 
 #include <QFile>
@@ -18,79 +20,6 @@
 namespace orvanta {
 
 namespace {
-
-// Bytes 0x80-0xFF of Windows-1255 as published by the Unicode Consortium (MICSFT/WINDOWS/CP1255);
-// 0 marks a byte the code page leaves undefined (0xCA included, although later Windows maps it).
-constexpr std::array<char16_t, 128> kCp1255 = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80
-    0x02C6, 0x2030, 0, 0x2039, 0, 0, 0, 0, // 88
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
-    0x02DC, 0x2122, 0, 0x203A, 0, 0, 0, 0, // 98
-    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x20AA, 0x00A5, 0x00A6, 0x00A7, // A0
-    0x00A8, 0x00A9, 0x00D7, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF, // A8
-    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7, // B0
-    0x00B8, 0x00B9, 0x00F7, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF, // B8
-    0x05B0, 0x05B1, 0x05B2, 0x05B3, 0x05B4, 0x05B5, 0x05B6, 0x05B7, // C0
-    0x05B8, 0x05B9, 0, 0x05BB, 0x05BC, 0x05BD, 0x05BE, 0x05BF, // C8
-    0x05C0, 0x05C1, 0x05C2, 0x05C3, 0x05F0, 0x05F1, 0x05F2, 0x05F3, // D0
-    0x05F4, 0, 0, 0, 0, 0, 0, 0, // D8
-    0x05D0, 0x05D1, 0x05D2, 0x05D3, 0x05D4, 0x05D5, 0x05D6, 0x05D7, // E0
-    0x05D8, 0x05D9, 0x05DA, 0x05DB, 0x05DC, 0x05DD, 0x05DE, 0x05DF, // E8
-    0x05E0, 0x05E1, 0x05E2, 0x05E3, 0x05E4, 0x05E5, 0x05E6, 0x05E7, // F0
-    0x05E8, 0x05E9, 0x05EA, 0, 0, 0x200E, 0x200F, 0, // F8
-};
-
-// Bytes 0x80-0xFF of ISO-8859-8 (Unicode Consortium ISO8859/8859-8, C1 controls mapped to
-// themselves); 0 marks an undefined byte.
-constexpr std::array<char16_t, 128> kIso8859_8 = [] {
-    std::array<char16_t, 128> table {};
-    for (int b = 0x80; b <= 0xA0; ++b)
-        table[b - 0x80] = char16_t(b);
-    for (int b = 0xA2; b <= 0xBE; ++b)
-        table[b - 0x80] = char16_t(b);
-    table[0xAA - 0x80] = 0x00D7;
-    table[0xBA - 0x80] = 0x00F7;
-    table[0xDF - 0x80] = 0x2017;
-    for (int b = 0xE0; b <= 0xFA; ++b)
-        table[b - 0x80] = char16_t(0x05D0 + (b - 0xE0));
-    table[0xFD - 0x80] = 0x200E;
-    table[0xFE - 0x80] = 0x200F;
-    return table;
-}();
-
-// True when the bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool is_strict_utf8(const unsigned char* bytes, size_t size)
-{
-    size_t i = 0;
-    while (i < size) {
-        const unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + length > size) return false;
-        if (bytes[i + 1] < low || bytes[i + 1] > high) return false;
-        for (size_t k = 2; k < length; ++k)
-            if ((bytes[i + k] & 0xC0) != 0x80) return false;
-        i += length;
-    }
-    return true;
-}
 
 std::optional<QString> decode_single_byte(const QByteArray& bytes, const std::array<char16_t, 128>& table)
 {
@@ -484,8 +413,8 @@ DecodedText decode_csv(const QByteArray& bytes)
         return { QString::fromUtf8(bytes.constData() + skip, bytes.size() - skip),
             QStringLiteral("utf-8-sig") };
     }
-    if (auto text = decode_single_byte(bytes, kCp1255)) return { *text, QStringLiteral("cp1255") };
-    if (auto text = decode_single_byte(bytes, kIso8859_8)) return { *text, QStringLiteral("iso8859-8") };
+    if (auto text = decode_single_byte(bytes, CP1255_HIGH_BYTES)) return { *text, QStringLiteral("cp1255") };
+    if (auto text = decode_single_byte(bytes, ISO8859_8_HIGH_BYTES)) return { *text, QStringLiteral("iso8859-8") };
     return { QString::fromUtf8(bytes), QStringLiteral("utf-8-replace") };
 }
 
@@ -521,6 +450,8 @@ Table parse_csv(const QString& text, const CsvDialect& dialect, long max_rows)
 
 Table read_csv(const QString& path, long max_rows)
 {
+    if (std::optional<Table> table = read_csv_in_pieces(path, max_rows)) return std::move(*table);
+    // Not one of the strict encodings: UTF-8 with replacement characters, decoded whole.
     QString text;
     {
         const QByteArray bytes = read_file_bytes(path);

@@ -5,6 +5,7 @@
 #include "core/datasource/xlsx_archive.h"
 #include "core/datasource/xlsx_workbook.h"
 #include "core/datasource/xml_stream.h"
+#include "platform/cpu_cores.h"
 
 #include <charconv>
 #include <cstring>
@@ -12,7 +13,6 @@
 #include <functional>
 #include <future>
 #include <span>
-#include <thread>
 
 namespace orvanta {
 
@@ -514,7 +514,8 @@ XlsxSheetRows read_rows_in_pieces(const XlsxArchive& archive, const std::string&
 XlsxSheetRows read_xlsx_sheet_rows(const XlsxArchive& archive, const std::string& part, const XlsxSheetStyle& style,
     long max_rows)
 {
-    const std::size_t cores = std::thread::hardware_concurrency();
+    // The cores this process may run on (taskset, a container's share), not the machine's.
+    const std::size_t cores = std::size_t(usable_cpu_count());
     if (cores >= 4) {
         try {
             return read_rows_in_pieces(archive, part, style, max_rows, std::min<std::size_t>(cores - 2, 8));

@@ -1,6 +1,7 @@
 #include "core/render/render.h"
 
 #include "core/model/number_text.h"
+#include "core/render/pool_painter.h"
 #include "core/render/render_barcode.h"
 #include "core/render/render_image.h"
 #include "core/render/render_shape.h"
@@ -200,6 +201,13 @@ void draw_element(
 }
 
 QImage render_template(const Template& tpl, const Project* project, Context& ctx, bool printing)
+{
+    QImage raster;
+    paint_on_pool_thread([&] { raster = render_template_here(tpl, project, ctx, printing); });
+    return raster;
+}
+
+QImage render_template_here(const Template& tpl, const Project* project, Context& ctx, bool printing)
 {
     const double k = dots_per_mm(tpl.dpi);
     const QSize size = raster_size(tpl.width, tpl.height, k);

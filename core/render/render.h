@@ -24,7 +24,12 @@ inline const QColor BLACK = QColor(0, 0, 0);
 
 // The whole label as it prints (printing true) or as previews show it (placeholders for missing
 // pictures and unreadable barcodes). Sets ctx.printing and appends the label's warnings to ctx.
+// Painted on a painter thread of the global pool (see pool_painter.h), the caller waiting.
 QImage render_template(const Template& tpl, const Project* project, Context& ctx, bool printing = false);
+
+// The same label painted on the calling thread, whichever it is: for threads that render batches.
+QImage render_template_here(
+    const Template& tpl, const Project* project, Context& ctx, bool printing = false);
 
 // Paints one element into its box r (dots, in the painter's current coordinates) and appends its
 // warnings. The painter state is saved and restored around the element.

@@ -95,14 +95,28 @@ void mark_empty_box(QPainter& p, const QRectF& r, double k)
 
 QImage PictureCache::find(const PictureKey& key) const
 {
+    const std::lock_guard lock(mutex_);
     const auto it = pictures_.find(key);
     return it == pictures_.end() ? QImage() : it->second;
 }
 
 void PictureCache::store(const PictureKey& key, const QImage& picture)
 {
-    if (size() > LIMIT) clear();
+    const std::lock_guard lock(mutex_);
+    if (pictures_.size() > size_t(LIMIT)) pictures_.clear();
     pictures_[key] = picture;
+}
+
+int PictureCache::size() const
+{
+    const std::lock_guard lock(mutex_);
+    return int(pictures_.size());
+}
+
+void PictureCache::clear()
+{
+    const std::lock_guard lock(mutex_);
+    pictures_.clear();
 }
 
 PictureCache& picture_cache()

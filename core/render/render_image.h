@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 #include <map>
+#include <mutex>
 #include <tuple>
 
 class QPainter;
@@ -21,8 +22,9 @@ inline constexpr qint64 MAX_PICTURE_DOTS = 40'000'000;
 // ("path" or "asset", the trimmed path or the asset key, box width and height in whole dots).
 using PictureKey = std::tuple<QString, QString, int, int>;
 
-// Prepared pictures shared by every render of the program. It only grows until it holds more than
-// LIMIT entries; the next new entry then empties it first. Failed loads are never stored.
+// Prepared pictures shared by every render of the program, from any thread. It only grows until it
+// holds more than LIMIT entries; the next new entry then empties it first. Failed loads are never
+// stored.
 class PictureCache {
 public:
     static constexpr int LIMIT = 64;
@@ -30,10 +32,11 @@ public:
     // The stored picture itself (shared, never changed), or a null image.
     QImage find(const PictureKey& key) const;
     void store(const PictureKey& key, const QImage& picture);
-    int size() const { return int(pictures_.size()); }
-    void clear() { pictures_.clear(); }
+    int size() const;
+    void clear();
 
 private:
+    mutable std::mutex mutex_;
     std::map<PictureKey, QImage> pictures_;
 };
 

@@ -1,0 +1,24 @@
+#pragma once
+// The CSV reader's fast road: the file is read in pieces and split into fields straight from its
+// bytes, each field decoded on its own, so neither the whole file nor its whole decoded text is
+// ever held. The table is the one that decoding the whole file and parsing the text gives.
+#include "core/datasource/reader_csv.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace orvanta {
+
+// The table of read_csv when the file is strict UTF-8, Windows-1255 or ISO-8859-8 (tried in that
+// order, each judged on the whole file); none when it is none of them. The structural characters
+// of every dialect are ASCII, which none of these encodings uses inside another character, so
+// fields split on bytes exactly as on the decoded text. `max_rows` > 0 stops after that many
+// records, the rest of the file still deciding the encoding. Throws ReaderError or
+// FileAccessDenied as read_csv does.
+std::optional<Table> read_csv_in_pieces(const QString& path, long max_rows = 0);
+
+// True when the bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing past
+// U+10FFFF, no sequence cut off at the end.
+bool is_strict_utf8(const unsigned char* bytes, size_t size);
+
+} // namespace orvanta

@@ -1,0 +1,26 @@
+#pragma once
+// A print's labels rendered on every core the process may use. Labels are independent until they
+// are laid out in rows, so each one is painted whole by one thread of the painter pool.
+#include "core/model/model.h"
+#include "core/tokens/tokens.h"
+
+#include <QImage>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace orvanta {
+
+// Called on the calling thread with the number of labels finished so far, each time it grows;
+// returning false cancels the batch.
+using BatchProgress = std::function<bool(std::size_t finished)>;
+
+// The label of every context, as render_template(t, project, contexts[i], printing) gives it, in
+// the order of the contexts; each context receives its own warnings in the order one render gives
+// them. `threads` 0 uses as many threads as the process has cores. A cancelled batch skips the
+// labels not yet started and returns an empty list. An error of any label reaches the caller
+// after the threads have stopped: the one of the earliest label that failed.
+std::vector<QImage> render_labels(const Template& t, const Project* project, std::vector<Context>& contexts,
+    bool printing = true, const BatchProgress& progress = {}, int threads = 0);
+
+} // namespace orvanta

@@ -1,0 +1,158 @@
+#include "core/datasource/reader_csv_stream.h"
+
+#include "core/datasource/data_error.h"
+#include "core/datasource/reader_csv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace orvanta {
+namespace {
+
+// The reading the piecewise reader must agree with: the whole file decoded, the dialect guessed
+// from the text, the text parsed.
+Table whole_text_table(const QByteArray& bytes, long max_rows = 0)
+{
+    const QString text = decode_csv(bytes).text;
+    return parse_csv(text, csv_dialect_of(text), max_rows);
+}
+
+QString write_file(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+// One mismatch is enough to tell which row differs.
+void expect_same_table(const Table& got, const Table& expected, const std::string& where)
+{
+    ASSERT_EQ(got.size(), expected.size()) << where;
+    for (size_t r = 0; r < got.size(); ++r)
+        ASSERT_EQ(got[r], expected[r]) << where << ", row " << r;
+}
+
+QByteArray file_bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(ReadCsvInPieces, FixturesGiveTheWholeTextTables)
+{
+    const QDir folder(QStringLiteral(ORVANTA_FIXTURES "/csv"));
+    const QStringList files = folder.entryList(QDir::Files);
+    ASSERT_GE(files.size(), 5);
+    for (const QString& name : files) {
+        if (name.endsWith(QLatin1String(".md"))) continue;
+        const QByteArray bytes = file_bytes(folder.filePath(name));
+        const std::optional<Table> table = read_csv_in_pieces(folder.filePath(name));
+        ASSERT_TRUE(table.has_value()) << name.toStdString();
+        expect_same_table(*table, whole_text_table(bytes), name.toStdString());
+        for (const long max_rows : { 1L, 2L })
+            expect_same_table(*read_csv_in_pieces(folder.filePath(name), max_rows), whole_text_table(bytes, max_rows),
+                name.toStdString() + " max " + std::to_string(max_rows));
+    }
+}
+
+// Files of more than one piece (a piece is 1 MiB), with what a cut could break placed right at the
+// cut: a CR LF, a Hebrew letter, an emoji, a doubled quote, a quoted line break; then files whose
+// encoding is decided by a byte far behind the rows asked for.
+TEST(ReadCsvInPieces, PieceBoundariesAndLateEncodingBytes)
+{
+    const qsizetype piece = qsizetype(1) << 20;
+    auto filler_to = [](qsizetype size) {
+        QByteArray rows;
+        for (int i = 0; rows.size() < size; ++i)
+            rows += "7290000" + QByteArray::number(i) + ",name " + QByteArray::number(i % 7) + ",12.50\n";
+        rows.truncate(size - 1);
+        rows += '\n';
+        return rows;
+    };
+    struct Case {
+        const char* name;
+        qsizetype cut_offset; // where the tail starts, counted back from the first piece's end
+        QByteArray tail;
+        long max_rows;
+        QByteArray head = {}; // the first row; its letters read apart in each encoding
+    };
+    const Case cases[] = {
+        /* 0 */ { "crlf", 4, "a,b\r\nc,d\r\n", 0 },
+        /* 1 */ { "lone_cr", 4, "a,b\rc,d\r\r", 0 },
+        /* 2 */ { "hebrew_letter", 5, "x,\xD7\x97\xD7\x9C\xD7\x91\xD7\x94,\xE2\x82\xAA" "5\n", 0 },
+        /* 3 */ { "emoji", 4, "x,\xF0\x9F\x8D\x9E,y\n", 0 },
+        /* 4 */ { "doubled_quote", 5, "x,\"a\"\"b\",c\n", 0 },
+        /* 5 */ { "quoted_break", 5, "x,\"a\r\nb\",c\n", 0 },
+        /* 6 */ { "plain_run_across", 2, "abcdefgh,\xC2\xA0 ijk \xC2\xA0\n", 0 },
+        /* 7 */ { "late_cp1255_byte", 2, "x,\xF9\xED\n", 3, "\xD7\xA9,b,c\n" },
+        /* 8 */ { "late_bad_utf8_max_rows", 2, "x,\xD7\n", 5, "\xD7\xA9,b,c\n" },
+        /* 9 */ { "late_iso_byte", 2, "x,\xDF\xE0\n", 4, "\xDF\xA2,b,c\n" },
+        /* 10 */ { "unclosed_quote_at_end", 2, "x,\"abc\ndef", 0 },
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QByteArray first_piece = (c.head + filler_to(piece)).left(piece - c.cut_offset);
+        const QByteArray bytes = first_piece + c.tail + filler_to(piece / 2);
+        const QString path = write_file(dir, QString::fromUtf8(c.name) + QStringLiteral(".csv"), bytes);
+        const std::optional<Table> table = read_csv_in_pieces(path, c.max_rows);
+        ASSERT_TRUE(table.has_value()) << c.name;
+        expect_same_table(*table, whole_text_table(bytes, c.max_rows), c.name);
+    }
+}
+
+// Short texts of the characters that steer a CSV parser, in random order: the piecewise reader
+// must split and trim exactly as the whole-text parser does, in every encoding.
+TEST(ReadCsvInPieces, RandomTextsAgreeWithTheWholeTextParser)
+{
+    const QByteArray plain[] = { "a", "bc", ",", ";", "\t", "|", "\"", "'", "\r", "\n", "\r\n", " ", "  ", "12.5" };
+    // Every other text adds UTF-8 letters and spaces, or bytes of the single-byte code pages.
+    const QByteArray utf8[] = { "\xD7\x90", "\xC2\xA0", "\xE2\x80\x83", "\xF0\x9F\x8D\x9E" };
+    const QByteArray single_byte[] = { "\xE0", "\xF9", "\xDF", "\xA4", "\xA0" };
+    QRandomGenerator random(20261217);
+    QTemporaryDir dir;
+    int decoded_in_pieces = 0;
+    for (int round = 0; round < 400; ++round) {
+        QByteArray bytes = round % 5 == 0 ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+        const int count = int(random.bounded(1, 60));
+        for (int i = 0; i < count; ++i) {
+            const int pick = int(random.bounded(int(std::size(plain)) + 4));
+            if (pick < int(std::size(plain)))
+                bytes += plain[pick];
+            else if (round % 2 == 0)
+                bytes += utf8[pick - int(std::size(plain))];
+            else
+                bytes += single_byte[random.bounded(int(std::size(single_byte)))];
+        }
+        const QString path = write_file(dir, QStringLiteral("r%1.csv").arg(round), bytes);
+        const std::optional<Table> table = read_csv_in_pieces(path);
+        if (!table) {
+            EXPECT_EQ(decode_csv(bytes).encoding, QStringLiteral("utf-8-replace")) << bytes.toHex().toStdString();
+            continue;
+        }
+        ++decoded_in_pieces;
+        expect_same_table(*table, whole_text_table(bytes), bytes.toHex().toStdString());
+        const long max_rows = long(random.bounded(1, 4));
+        expect_same_table(*read_csv_in_pieces(path, max_rows), whole_text_table(bytes, max_rows),
+            bytes.toHex().toStdString() + " max " + std::to_string(max_rows));
+    }
+    EXPECT_GT(decoded_in_pieces, 350);
+}
+
+TEST(ReadCsvInPieces, FailuresCarryTheSystemDescription)
+{
+    QTemporaryDir dir;
+    EXPECT_THROW(read_csv_in_pieces(dir.filePath("missing.csv")), ReaderError);
+    try {
+        read_csv_in_pieces(dir.path());
+        FAIL() << "no error";
+    } catch (const ReaderError& error) {
+        EXPECT_STREQ(error.what(), "Is a directory");
+    }
+}
+
+} // namespace
+} // namespace orvanta

@@ -1,0 +1,191 @@
+#include "core/printing/batch_render.h"
+
+#include "core/model/library.h"
+#include "core/model/model.h"
+#include "core/render/pool_painter.h"
+#include "core/render/render.h"
+#include "platform/fonts.h"
+
+#include <QDateTime>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace orvanta {
+namespace {
+
+const QDateTime NOW(QDate(2026, 3, 5), QTime(9, 30));
+
+// Rows of a shop's table for one format: the samples, then values that make each painter take
+// its other roads (a long name, a code that is no barcode, a missing field).
+std::vector<Context> shop_rows(const Samples& samples)
+{
+    std::vector<Record> records(4);
+    for (const auto& [name, sample] : samples) {
+        records[0].set(name, sample);
+        records[1].set(name, sample + QStringLiteral(" גבינה צהובה 28% שומן במשקל Emek ₪ 12345.67"));
+        records[2].set(name, QStringLiteral("12AB"));
+        if (name != samples.begin()->first) records[3].set(name, sample); // the first field missing
+    }
+    std::vector<Context> contexts;
+    for (size_t i = 0; i < records.size(); ++i) {
+        Context ctx(records[i], std::int64_t(7 + 3 * i), NOW);
+        ctx.warnings = std::vector<RenderWarning> {};
+        contexts.push_back(std::move(ctx));
+    }
+    return contexts;
+}
+
+struct Rendered {
+    std::vector<QImage> labels;
+    std::vector<std::vector<RenderWarning>> warnings;
+};
+
+Rendered warnings_of(std::vector<QImage> labels, const std::vector<Context>& contexts)
+{
+    Rendered out { std::move(labels), {} };
+    for (const Context& ctx : contexts)
+        out.warnings.push_back(*ctx.warnings);
+    return out;
+}
+
+// Glyphs too large for Qt's glyph cache (the prices of most formats) are filled from outlines that FreeType
+// hints at the font's design size on a face shared by all sizes, so their edge dots move by a few
+// grey levels with what the same thread drew before, on any road and in any order (the same label
+// painted twice on the interface thread differs after another label came between). No dot may
+// differ by more.
+constexpr int OUTLINE_GREY_LEVELS = 24;
+
+::testing::AssertionResult expect_same_dots(const QImage& got, const QImage& expected, int tolerance)
+{
+    if (got.size() != expected.size() || got.format() != expected.format())
+        return ::testing::AssertionFailure() << "size or format differs";
+    if (tolerance == 0 && got == expected) return ::testing::AssertionSuccess();
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x) {
+            const int difference = std::abs(int(got.constScanLine(y)[x]) - int(expected.constScanLine(y)[x]));
+            if (difference > tolerance)
+                return ::testing::AssertionFailure() << "dot " << x << "," << y << " differs by " << difference;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// Every built-in format at both resolutions, four rows each: painted on this thread one label at a
+// time (where Qt's raster engine shares large fills with its pool), and as batches on one and on
+// four painter threads. Dots, warnings and their order must agree label for label.
+TEST(BatchRender, EveryFormatGivesTheSameDotsAndWarningsOnAnyThread)
+{
+    install_font_substitutions();
+    for (const FormatRow& format : FORMATS) {
+        for (const int dpi : { 203, 300 }) {
+            const auto [tpl, samples] = build(format.key);
+            tpl->dpi = dpi;
+            const QString where = format.key + QStringLiteral(" at ") + QString::number(dpi);
+
+            std::vector<Context> here = shop_rows(samples);
+            std::vector<QImage> painted;
+            for (Context& ctx : here)
+                painted.push_back(render_template_here(*tpl, nullptr, ctx, true));
+            const Rendered expected = warnings_of(painted, here);
+
+            std::vector<Context> single_thread = shop_rows(samples);
+            std::vector<Context> four_threads = shop_rows(samples);
+            const Rendered got[] = {
+                warnings_of(render_labels(*tpl, nullptr, single_thread, true, {}, 1), single_thread),
+                warnings_of(render_labels(*tpl, nullptr, four_threads, true, {}, 4), four_threads),
+            };
+            for (const Rendered& road : got) {
+                ASSERT_EQ(road.labels.size(), expected.labels.size()) << where.toStdString();
+                for (size_t i = 0; i < expected.labels.size(); ++i) {
+                    EXPECT_TRUE(expect_same_dots(road.labels[i], expected.labels[i], OUTLINE_GREY_LEVELS))
+                        << where.toStdString() << " label " << i;
+                    EXPECT_EQ(road.warnings[i], expected.warnings[i]) << where.toStdString() << " label " << i;
+                }
+            }
+            EXPECT_FALSE(expected.labels[0].isNull());
+        }
+    }
+}
+
+TEST(BatchRender, ProgressCountsUpOnTheCallingThreadAndCancelDropsTheBatch)
+{
+    const auto [tpl, samples] = build(QStringLiteral("price"));
+    struct Case {
+        int threads;
+        size_t cancel_at; // the report that answers false; 0 never
+    };
+    const Case cases[] = {
+        /* 0 */ { 1, 0 },
+        /* 1 */ { 4, 0 },
+        /* 2 */ { 1, 1 },
+        /* 3 */ { 4, 1 },
+    };
+    for (const Case& c : cases) {
+        std::vector<Context> contexts;
+        for (int i = 0; i < 40; ++i)
+            contexts.emplace_back(Record(), i + 1, NOW);
+        std::vector<size_t> reports;
+        bool on_caller = true;
+        const QThread* caller = QThread::currentThread();
+        const std::vector<QImage> labels = render_labels(*tpl, nullptr, contexts, true,
+            [&](size_t finished) {
+                on_caller = on_caller && QThread::currentThread() == caller;
+                reports.push_back(finished);
+                return reports.size() != c.cancel_at;
+            },
+            c.threads);
+        EXPECT_TRUE(on_caller);
+        ASSERT_FALSE(reports.empty());
+        EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+        EXPECT_EQ(std::adjacent_find(reports.begin(), reports.end()), reports.end());
+        if (c.cancel_at == 0) {
+            EXPECT_EQ(labels.size(), contexts.size());
+            EXPECT_EQ(reports.back(), contexts.size());
+        } else {
+            EXPECT_TRUE(labels.empty()) << c.threads;
+            EXPECT_EQ(reports.size(), c.cancel_at);
+        }
+    }
+}
+
+// A damaged embedded picture is an error, not a warning: it must leave the batch, not vanish in a
+// worker thread.
+TEST(BatchRender, AnErrorOfALabelReachesTheCaller)
+{
+    Project project;
+    AssetEntry damaged;
+    damaged.members = { { QStringLiteral("name"), "logo.png" }, { QStringLiteral("data"), "***not base64***" } };
+    project.assets.emplace_back(QStringLiteral("logo"), damaged);
+    Template tpl;
+    tpl.width = 40;
+    tpl.height = 30;
+    auto logo = std::make_shared<Element>();
+    logo->type = QStringLiteral("image");
+    logo->w = 20;
+    logo->h = 20;
+    logo->asset = QStringLiteral("logo");
+    tpl.elements.push_back(logo);
+    std::vector<Context> contexts(5);
+    EXPECT_THROW(render_labels(tpl, &project, contexts, true, {}, 3), ProjectError);
+    Context ctx;
+    EXPECT_THROW(render_template(tpl, &project, ctx, true), ProjectError);
+}
+
+TEST(PoolPainter, PaintsOnAPoolThreadAndInPlaceWhenAlreadyOnOne)
+{
+    bool pooled = false;
+    bool nested_in_place = false;
+    paint_on_pool_thread([&] {
+        pooled = on_painter_thread();
+        const QThread* outer = QThread::currentThread();
+        paint_on_pool_thread([&] { nested_in_place = QThread::currentThread() == outer; });
+    });
+    EXPECT_TRUE(pooled);
+    EXPECT_TRUE(nested_in_place);
+    EXPECT_FALSE(on_painter_thread());
+    EXPECT_THROW(paint_on_pool_thread([] { throw std::runtime_error("broken picture"); }), std::runtime_error);
+}
+
+} // namespace
+} // namespace orvanta
