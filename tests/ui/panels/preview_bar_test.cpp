@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <malloc.h>
 #include <memory>
 
 namespace orvanta {
@@ -381,8 +382,16 @@ TEST_F(PreviewBarTest, RefreshesReuseOneMenuAndFreeTheOldEntries)
     bar->set_warnings(three);
     QMenu* menu = bar->warn->menu();
     const qsizetype objects = bar->findChildren<QObject*>().size();
-    for (int i = 0; i < 10000; ++i)
-        bar->set_warnings(i % 3 == 2 ? std::vector<RenderWarning>() : three);
+    const auto refresh = [&](int times) {
+        for (int i = 0; i < times; ++i)
+            bar->set_warnings(i % 3 == 2 ? std::vector<RenderWarning>() : three);
+    };
+    // The first refreshes fill the style and icon caches once; after them the heap stays flat.
+    refresh(300);
+    const size_t heap = mallinfo2().uordblks;
+    refresh(10000);
+    const long long grown = static_cast<long long>(mallinfo2().uordblks) - static_cast<long long>(heap);
+    EXPECT_LT(grown, 256 * 1024) << grown << " bytes kept by 10,000 refreshes";
     bar->set_warnings(three);
     EXPECT_EQ(bar->warn->menu(), menu);
     EXPECT_EQ(bar->findChildren<QMenu*>().size(), 1);
