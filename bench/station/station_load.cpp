@@ -234,11 +234,14 @@ int run_load()
 
     // The interface's pulse: a 10 ms timer whose lateness is how long the thread was held.
     double worst_stall_ms = 0;
+    std::vector<double> lateness_ms;
     QElapsedTimer pulse;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        worst_stall_ms = std::max(worst_stall_ms, double(pulse.nsecsElapsed()) / 1e6 - 10.0);
+        const double late_ms = double(pulse.nsecsElapsed()) / 1e6 - 10.0;
+        worst_stall_ms = std::max(worst_stall_ms, late_ms);
+        lateness_ms.push_back(late_ms);
         pulse.restart();
     });
     QEventLoop loop;
@@ -271,6 +274,7 @@ int run_load()
     for (const auto& [kind, values] : job_ms)
         print_spread(kind.c_str(), values);
     std::printf("worst interface stall (10 ms timer late by): %.1f ms\n", worst_stall_ms);
+    print_spread("10 ms timer late by", lateness_ms);
     std::printf("relay hands out the jobs -> report arrives:\n");
     print_spread("queue to report", latency_ms);
     std::printf("labels spooled: %lld bytes; log entries: %zu\n", (long long)sandbox.spooled->written.size(),

@@ -103,7 +103,46 @@ QString print_message(std::int64_t qty, const Template& t, const std::vector<Ren
     return message;
 }
 
+thread_local JobTables* current_tables = nullptr;
+
 } // namespace
+
+const LoadedTable& JobTables::rows(const Project& project)
+{
+    static const LoadedTable none;
+    const std::optional<QString> path = ds_path(project);
+    if (!path) return none;
+    const QFileInfo file(*path);
+    const QDateTime modified = file.lastModified();
+    const qint64 size = file.size();
+    Entry& entry = entries_[std::tuple(
+        project.path, *path, project.datasource->sheet, long(project.datasource->header_row))];
+    if (entry.size < 0 || entry.modified != modified || entry.size != size) {
+        entry.size = -1; // until the new read has succeeded
+        entry.table = LoadedTable();
+        ++reads_;
+        entry.table = load_rows(project);
+        entry.modified = modified;
+        entry.size = size;
+    }
+    return entry.table;
+}
+
+JobTablesScope::JobTablesScope(JobTables& tables)
+    : previous_(current_tables)
+{
+    current_tables = &tables;
+}
+
+JobTablesScope::~JobTablesScope()
+{
+    current_tables = previous_;
+}
+
+JobTables* JobTablesScope::current()
+{
+    return current_tables;
+}
 
 bool empty_job_value(const Json& job, const char* key)
 {
@@ -151,14 +190,19 @@ Record job_record(const Project& project, const Template& t, const Json& job)
         const FieldDef* def = project.get_field(field.name);
         if (def && !def->column.isEmpty()) table_needed = true;
     }
-    LoadedTable table;
+    LoadedTable own;
+    const LoadedTable* loaded = &own;
     if (table_needed) {
         try {
-            table = load_rows(project);
+            if (JobTables* tables = JobTablesScope::current())
+                loaded = &tables->rows(project);
+            else
+                own = load_rows(project);
         } catch (const DataError& error) {
             throw JobError(QStringLiteral("קובץ הנתונים לא נקרא: ") + error.message());
         }
     }
+    const LoadedTable& table = *loaded;
     QSet<QString> bound;
     for (const TemplateField& field : used) {
         const FieldDef* def = project.get_field(field.name);

@@ -2,14 +2,18 @@
 // One phone job on this computer: find the published project and its template, build the label's
 // record from typed values or the chosen product's row, render once and print the copies through
 // the desk's print path (counted under "phone"), or print calibration labels or send the sensor
-// command. Runs on the interface thread; keeps nothing between jobs.
+// command. Runs on the interface thread; keeps nothing between jobs but the tables of one batch.
+#include "core/datasource/datasource.h"
 #include "core/datasource/value_map.h"
 #include "core/model/model.h"
 #include "core/remote/station_config.h"
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <stdexcept>
+#include <tuple>
 
 namespace orvanta {
 
@@ -35,6 +39,41 @@ public:
 
 inline constexpr int MAX_JOB_QTY = 500;
 inline const QString MSG_BAD_QTY = QStringLiteral("כמות לא תקינה");
+
+// The data tables read during one batch of jobs. A large table takes a noticeable while to read, and
+// the jobs of one batch mostly name the same few projects, so each is read once per batch. A table is
+// read again when its file's modification time or size changes; nothing outlives the batch.
+class JobTables {
+public:
+    // The project's table, as load_rows gives it. Throws DataError (a failure is not kept).
+    const LoadedTable& rows(const Project& project);
+    // How many times a data file was read.
+    int reads() const { return reads_; }
+
+private:
+    struct Entry {
+        QDateTime modified;
+        qint64 size = -1;
+        LoadedTable table;
+    };
+    // (project file, data file, sheet, header row)
+    std::map<std::tuple<QString, QString, QString, long>, Entry> entries_;
+    int reads_ = 0;
+};
+
+// While one lives, the phone jobs run on this thread take their tables from `tables`; scopes nest.
+class JobTablesScope {
+public:
+    explicit JobTablesScope(JobTables& tables);
+    ~JobTablesScope();
+    JobTablesScope(const JobTablesScope&) = delete;
+    JobTablesScope& operator=(const JobTablesScope&) = delete;
+    // The tables of the innermost live scope on this thread, or none.
+    static JobTables* current();
+
+private:
+    JobTables* previous_;
+};
 
 // A job value counts as empty when absent, null, false, 0, "", [] or {}.
 bool empty_job_value(const Json& job, const char* key);

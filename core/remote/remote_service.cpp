@@ -272,56 +272,86 @@ void RemoteService::_poll()
     }
 }
 
+// The jobs of one poll while they are run. The pending step holds it, never the service: a service
+// closed mid-batch drops the step, and with it the batch and its cycle guard.
+struct RemoteService::Batch {
+    std::vector<Json> jobs;
+    size_t next = 0;
+    std::vector<JobResult> results;
+    JobTables tables; // each project's table read once for the whole batch
+    std::shared_ptr<void> cycle;
+};
+
 void RemoteService::_run_jobs(const Json& jobs)
 {
-    // Any way out of here that does not hand the results to a report worker ends the cycle. The
+    // Any way out of the batch that does not hand the results to a report worker ends the cycle. The
     // guard holds what it clears, since a report worker may outlive the service.
-    const std::shared_ptr<void> cycle(nullptr, [workers = workers_](void*) { workers->busy.store(false); });
-    std::vector<JobResult> results;
-    int index = 0;
-    for (const Json& job : jobs) {
-        const Json id = job.is_object() && job.contains("id") ? job["id"] : Json();
-        bool ok = false;
-        QString message;
-        if (index++ >= MAX_JOBS_PER_POLL) {
-            message = QStringLiteral("יותר מדי עבודות בבת אחת. שלח שוב");
-        } else {
-            try {
-                Json mapping;
-                {
-                    std::lock_guard hold(cfg_->lock);
-                    mapping = cfg_->data.contains("projects") ? cfg_->data["projects"] : Json::object();
-                }
-                if (!job.is_object()) throw std::invalid_argument("the job is not an object");
-                message = setup_.execute(job, mapping);
-                ok = true;
-            } catch (const JobError& error) {
-                message = error.message();
-            } catch (const std::exception& error) {
-                message = QStringLiteral("שגיאה לא צפויה: ") + QString::fromUtf8(error.what());
+    auto batch = std::make_shared<Batch>();
+    batch->cycle
+        = std::shared_ptr<void>(nullptr, [workers = workers_](void*) { workers->busy.store(false); });
+    for (const Json& job : jobs)
+        batch->jobs.push_back(job);
+    if (batch->jobs.empty()) return;
+    running_jobs_ = true;
+    _run_next(batch);
+}
+
+void RemoteService::_run_next(const std::shared_ptr<Batch>& batch)
+{
+    const Json& job = batch->jobs[batch->next];
+    const Json id = job.is_object() && job.contains("id") ? job["id"] : Json();
+    bool ok = false;
+    QString message;
+    if (batch->next++ >= size_t(MAX_JOBS_PER_POLL)) {
+        message = QStringLiteral("יותר מדי עבודות בבת אחת. שלח שוב");
+    } else {
+        try {
+            Json mapping;
+            {
+                std::lock_guard hold(cfg_->lock);
+                mapping = cfg_->data.contains("projects") ? cfg_->data["projects"] : Json::object();
             }
+            if (!job.is_object()) throw std::invalid_argument("the job is not an object");
+            const JobTablesScope tables(batch->tables);
+            message = setup_.execute(job, mapping);
+            ok = true;
+        } catch (const JobError& error) {
+            message = error.message();
+        } catch (const std::exception& error) {
+            message = QStringLiteral("שגיאה לא צפויה: ") + QString::fromUtf8(error.what());
         }
-        results.emplace_back(id, ok, message);
-
-        JobLogEntry entry;
-        entry.time = clock_->now();
-        entry.title = job.is_object() && job.contains("title") && job["title"].is_string()
-            ? QString::fromStdString(job["title"].get<std::string>())
-            : QString();
-        entry.qty = job.is_object() && job.contains("qty") ? job["qty"] : Json(1);
-        entry.status = ok ? QStringLiteral("printed") : QStringLiteral("failed");
-        entry.message = message;
-        const QString note = QStringLiteral("📱 ") + (ok ? QStringLiteral("✓") : QStringLiteral("✗"))
-            + QStringLiteral(" ") + entry.title + QStringLiteral(" × ") + qty_text(entry.qty)
-            + QStringLiteral(" · ") + message;
-        log_.push_front(std::move(entry));
-        while (log_.size() > size_t(LOG_MAX))
-            log_.pop_back();
-        if (setup_.show_note) setup_.show_note(note, JOB_NOTE_MS);
     }
-    if (!jobs.empty()) emit changed();
-    if (results.empty()) return;
+    batch->results.emplace_back(id, ok, message);
 
+    JobLogEntry entry;
+    entry.time = clock_->now();
+    entry.title = job.is_object() && job.contains("title") && job["title"].is_string()
+        ? QString::fromStdString(job["title"].get<std::string>())
+        : QString();
+    entry.qty = job.is_object() && job.contains("qty") ? job["qty"] : Json(1);
+    entry.status = ok ? QStringLiteral("printed") : QStringLiteral("failed");
+    entry.message = message;
+    const QString note = QStringLiteral("📱 ") + (ok ? QStringLiteral("✓") : QStringLiteral("✗"))
+        + QStringLiteral(" ") + entry.title + QStringLiteral(" × ") + qty_text(entry.qty)
+        + QStringLiteral(" · ") + message;
+    log_.push_front(std::move(entry));
+    while (log_.size() > size_t(LOG_MAX))
+        log_.pop_back();
+    if (setup_.show_note) setup_.show_note(note, JOB_NOTE_MS);
+
+    if (batch->next < batch->jobs.size()) {
+        // The next job waits for the next turn of the event loop, so input, painting and timers
+        // queued meanwhile come first.
+        QMetaObject::invokeMethod(
+            this, [this, batch] { _run_next(batch); }, Qt::QueuedConnection);
+        return;
+    }
+
+    running_jobs_ = false;
+    batch->tables = JobTables();
+    std::shared_ptr<void> cycle = std::move(batch->cycle);
+    std::vector<JobResult> results = std::move(batch->results);
+    emit changed();
     std::shared_ptr<Relay> relay = relay_;
     _bg([relay, cycle, results = std::move(results)] {
         for (const auto& [id, ok, message] : results) {
@@ -334,6 +364,7 @@ void RemoteService::_run_jobs(const Json& jobs)
             }
         }
     });
+    emit jobs_done();
 }
 
 std::pair<Json, QStringList> RemoteService::publish(const QStringList& paths)

@@ -1,7 +1,8 @@
 #pragma once
 // The long-lived station behind printing from phones: keeps the station registered and says hello
-// to the relay, polls for jobs while the shop accepts them, runs each job on the interface thread,
-// logs and announces it, and reports its outcome. Relay exchanges run on background threads whose
+// to the relay, polls for jobs while the shop accepts them, runs each job on the interface thread
+// (one job per turn of the event loop, so the window keeps answering through a long batch), logs and
+// announces it, and reports its outcome. Relay exchanges run on background threads whose
 // results come back through queued signals; the main window shows the state through chip_text().
 #include "core/remote/relay.h"
 #include "core/remote/station_clock.h"
@@ -104,14 +105,19 @@ public:
     bool busy() const;
     int fails() const;
     void poll() { _poll(); }
+    // A batch of jobs is being run (its reports may still be out after it ends).
+    bool running_jobs() const { return running_jobs_; }
 
 signals:
     void changed();
+    // The jobs of one poll have all been run and their reports handed to a worker.
+    void jobs_done();
     void _jobs(const Json& jobs);
     void _hello(const std::optional<Json>& answer, const std::optional<RelayFailure>& error);
 
 private:
     struct Workers;
+    struct Batch;
     using JobResult = std::tuple<Json, bool, QString>;
 
     void _apply_timer();
@@ -119,6 +125,7 @@ private:
     void _on_hello(const std::optional<Json>& answer, const std::optional<RelayFailure>& error);
     void _poll();
     void _run_jobs(const Json& jobs);
+    void _run_next(const std::shared_ptr<Batch>& batch);
 
     StationSetup setup_;
     std::shared_ptr<StationClock> clock_;
@@ -129,6 +136,7 @@ private:
     bool online_ = false;
     QString error_;
     std::deque<JobLogEntry> log_;
+    bool running_jobs_ = false;
     // Guards online_, paired_, account_ and error_ against the poll worker's reads.
     mutable std::mutex state_lock_;
     std::unique_ptr<StationTimer> poll_timer_;

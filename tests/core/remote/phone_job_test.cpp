@@ -227,3 +227,27 @@ TEST_F(PhoneJobTest, PrintingModeFallsBackToTheTemplatesMode)
     t.printer = "Zebra GK420";
     EXPECT_EQ(printing_mode(t), QStringLiteral("zpl"));
 }
+
+TEST_F(PhoneJobTest, JobsSharingTablesReadEachDataFileOnceUntilItChanges)
+{
+    JobTables tables;
+    const JobTablesScope scope(tables);
+    auto product = [&](const char* name, int row) {
+        return failure(job({ { "product", { { "name", name }, { "row", row } } } }));
+    };
+    EXPECT_TRUE(product("חלב", 2).startsWith("(printed) "));
+    EXPECT_TRUE(product("לחם", 3).startsWith("(printed) "));
+    EXPECT_EQ(product("גבינה", 4), QStringLiteral("המוצר \"גבינה\" לא נמצא באקסל של העמדה"));
+    EXPECT_EQ(tables.reads(), 1);
+
+    // Rewritten mid-batch: the new row is found, read once more.
+    write_products(dir.filePath("data.csv"),
+        { "חלב,7290000000015,5.90", "לחם,7290000000022,8.50", "גבינה,7290000000039,21.90" });
+    EXPECT_TRUE(product("גבינה", 4).startsWith("(printed) "));
+    EXPECT_TRUE(product("חלב", 2).startsWith("(printed) "));
+    EXPECT_EQ(tables.reads(), 2);
+
+    // Gone mid-batch: the job fails as it would alone, and the old table is not used.
+    QFile::remove(dir.filePath("data.csv"));
+    EXPECT_TRUE(product("חלב", 2).startsWith(QStringLiteral("קובץ הנתונים לא נקרא: ")));
+}

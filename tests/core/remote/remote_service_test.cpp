@@ -1,6 +1,8 @@
 #include "core/remote/remote_service.h"
 
 #include "core/remote/phone_job.h"
+#include "platform/recording_spooler.h"
+#include "tests/core/remote/remote_fixtures.h"
 #include "tests/support/fake_relay.h"
 #include "tests/support/fake_secret_store.h"
 #include "tests/support/full_disk.h"
@@ -9,7 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -18,9 +23,18 @@ using namespace orvanta::testing;
 
 namespace {
 
+// Runs the jobs of a started batch to its end: one job a turn of the event loop.
+void finish_jobs(const RemoteService& service)
+{
+    for (int turn = 0; service.running_jobs() && turn < 10000; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_FALSE(service.running_jobs());
+}
+
 // Workers run when the test says so, on the test's thread, so every step is in the test's hands.
 struct DeferredWorkers {
     std::vector<std::function<void()>> pending;
+    QPointer<RemoteService> service; // whose batches run to their end before the next worker
     void run_all()
     {
         while (!pending.empty()) {
@@ -28,6 +42,7 @@ struct DeferredWorkers {
             pending.erase(pending.begin());
             work();
             QCoreApplication::processEvents(); // the queued results
+            if (service) finish_jobs(*service);
         }
     }
 };
@@ -56,7 +71,9 @@ protected:
             setup.start_worker
                 = [this](std::function<void()> work) { workers.pending.push_back(std::move(work)); };
         setup.execute = [this](const Json& job, const Json& mapping) { return execute(job, mapping); };
-        return std::make_unique<RemoteService>(nullptr, setup);
+        auto service = std::make_unique<RemoteService>(nullptr, setup);
+        workers.service = service.get();
+        return service;
     }
 
     // Advances the clock and lets every worker it started finish.
@@ -341,8 +358,9 @@ TEST_F(RemoteServiceTest, OnePollRunsAtMostTheCapAndFailsTheRest)
     ASSERT_EQ(workers.pending.size(), 1u);
     auto poll_worker = std::move(workers.pending.front());
     workers.pending.clear();
+    QSignalSpy done(service.get(), &RemoteService::jobs_done);
     poll_worker();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(done.wait(5000));
     EXPECT_EQ(executed, MAX_JOBS_PER_POLL);
     EXPECT_EQ(service->log().front().status, QStringLiteral("failed"));
     EXPECT_EQ(service->log().front().message, QStringLiteral("יותר מדי עבודות בבת אחת. שלח שוב"));
@@ -350,6 +368,130 @@ TEST_F(RemoteServiceTest, OnePollRunsAtMostTheCapAndFailsTheRest)
     service->relay()->stop(); // the reports fail at once instead of crossing the wire
     workers.run_all();
     EXPECT_FALSE(service->busy());
+}
+
+TEST_F(RemoteServiceTest, TheInterfaceGetsATurnBetweenJobs)
+{
+    // A timer that fires on every turn of the event loop stands for the window's own work.
+    QTimer pulse;
+    pulse.setInterval(0);
+    int pulses = 0;
+    QObject::connect(&pulse, &QTimer::timeout, [&] { ++pulses; });
+    std::vector<int> pulses_seen;
+    std::vector<int> changes_seen;
+    std::unique_ptr<QSignalSpy> changed;
+    execute = [&](const Json& job, const Json&) {
+        pulses_seen.push_back(pulses);
+        changes_seen.push_back(int(changed->count()));
+        return QStringLiteral("1 מדבקות ל-TSC #") + QString::fromStdString(job["id"].dump());
+    };
+    auto service = make_service();
+    register_station(*service);
+    emit service->_hello(Json { { "ok", true } }, std::nullopt); // online, so the poll changes nothing of it
+    QCoreApplication::processEvents();
+    changed = std::make_unique<QSignalSpy>(service.get(), &RemoteService::changed);
+    QSignalSpy done(service.get(), &RemoteService::jobs_done);
+    fake.queue("station.poll",
+        RelayReply::json({ { "ok", true },
+            { "jobs", Json::array({ { { "id", 1 } }, { { "id", 2 } }, { { "id", 3 } } }) } }));
+    service->poll();
+    ASSERT_EQ(workers.pending.size(), 1u);
+    auto poll_worker = std::move(workers.pending.front());
+    workers.pending.clear();
+    pulse.start();
+    poll_worker();
+    ASSERT_TRUE(done.wait(5000)); // the event loop runs freely, as the window's does
+    pulse.stop();
+    ASSERT_EQ(pulses_seen.size(), 3u);
+    EXPECT_LT(pulses_seen[0], pulses_seen[1]);
+    EXPECT_LT(pulses_seen[1], pulses_seen[2]);
+    EXPECT_EQ(changes_seen, (std::vector<int> { 0, 0, 0 })); // announced once, after the last job
+    EXPECT_EQ(changed->count(), 1);
+    EXPECT_EQ(done.count(), 1);
+
+    // The reports are still out: no poll overlaps them, and they go in the jobs' order.
+    ASSERT_EQ(workers.pending.size(), 1u);
+    EXPECT_TRUE(service->busy());
+    service->poll();
+    EXPECT_EQ(workers.pending.size(), 1u);
+    workers.run_all();
+    EXPECT_FALSE(service->busy());
+    std::vector<Json> reported;
+    for (const RelayRequest& report : fake.requests("station.report"))
+        reported.push_back(report.json()["job_id"]);
+    EXPECT_EQ(reported, (std::vector<Json> { 1, 2, 3 }));
+    ASSERT_EQ(service->log().size(), 3u);
+    EXPECT_EQ(service->log().front().message, QStringLiteral("1 מדבקות ל-TSC #3"));
+}
+
+TEST_F(RemoteServiceTest, ClosingMidBatchStopsAtTheJobInHand)
+{
+    int executed = 0;
+    execute = [&](const Json&, const Json&) {
+        ++executed;
+        return QStringLiteral("1 מדבקות ל-TSC");
+    };
+    auto service = make_service();
+    register_station(*service);
+    fake.queue("station.poll",
+        RelayReply::json({ { "ok", true },
+            { "jobs", Json::array({ { { "id", 1 } }, { { "id", 2 } }, { { "id", 3 } } }) } }));
+    service->poll();
+    auto poll_worker = std::move(workers.pending.front());
+    workers.pending.clear();
+    poll_worker();
+    QCoreApplication::processEvents(); // the first job
+    EXPECT_EQ(executed, 1);
+    EXPECT_TRUE(service->running_jobs());
+    service.reset();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(executed, 1);
+    EXPECT_TRUE(workers.pending.empty()); // nothing reported for a batch that never ended
+}
+
+TEST_F(RemoteServiceTest, ABatchReadsEachTableOnceAndTheNextBatchReadsItAgain)
+{
+    QTemporaryDir dir;
+    shop_project(dir.path()).save(dir.filePath("shop.tvlx"));
+    write_products(dir.filePath("data.csv"), { "חלב,7290000000015,5.90", "לחם,7290000000022,8.50" });
+    std::shared_ptr<RecordingSpooler::Log> spooled = std::make_shared<RecordingSpooler::Log>();
+    ScopedRawSpooler raw_spooler { RecordingSpooler::factory(spooled) };
+    write_config(Json { { "base", fake.base().toStdString() },
+        { "projects", { { "p1", dir.filePath("shop.tvlx").toStdString() } } } });
+    std::vector<int> reads;
+    execute = [&](const Json& job, const Json& mapping) {
+        const QString message = execute_job(job, mapping);
+        reads.push_back(JobTablesScope::current() ? JobTablesScope::current()->reads() : -1);
+        return message;
+    };
+    auto service = make_service();
+    register_station(*service);
+    auto product_job = [](int id, const char* name, int row) {
+        return Json { { "id", id }, { "project_id", "p1" }, { "template_id", "t1" },
+            { "product", { { "name", name }, { "row", row } } } };
+    };
+    const Json batch
+        = Json::array({ product_job(1, "חלב", 2), product_job(2, "לחם", 3), product_job(3, "חלב", 2) });
+    fake.queue("station.poll", RelayReply::json({ { "ok", true }, { "jobs", batch } }));
+    service->poll();
+    workers.run_all();
+    EXPECT_EQ(reads, (std::vector<int> { 1, 1, 1 }));
+    ASSERT_EQ(service->log().size(), 3u);
+    for (const JobLogEntry& entry : service->log())
+        EXPECT_EQ(entry.status, QStringLiteral("printed")) << entry.message.toStdString();
+
+    // The table changed between polls: the next batch reads it afresh and prints the new row.
+    write_products(dir.filePath("data.csv"),
+        { "חלב,7290000000015,5.90", "לחם,7290000000022,8.50", "גבינה,7290000000039,21.90" });
+    fake.queue("station.poll",
+        RelayReply::json({ { "ok", true }, { "jobs", Json::array({ product_job(4, "גבינה", 4) }) } }));
+    service->poll();
+    workers.run_all();
+    EXPECT_EQ(reads, (std::vector<int> { 1, 1, 1, 1 }));
+    EXPECT_EQ(service->log().front().status, QStringLiteral("printed"))
+        << service->log().front().message.toStdString();
+    EXPECT_EQ(JobTablesScope::current(), nullptr); // nothing is kept past a batch
 }
 
 TEST_F(RemoteServiceTest, AFailedSaveKeepsAcceptanceFileAndTimersAsTheyWere)

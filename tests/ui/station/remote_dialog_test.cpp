@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -33,6 +34,7 @@ namespace {
 
 struct DeferredWorkers {
     std::vector<std::function<void()>> pending;
+    QPointer<RemoteService> service; // whose batch of jobs, one a turn, runs to its end
     void run_all()
     {
         while (!pending.empty()) {
@@ -40,6 +42,8 @@ struct DeferredWorkers {
             pending.erase(pending.begin());
             work();
             QCoreApplication::processEvents();
+            for (int turn = 0; service && service->running_jobs() && turn < 1000; ++turn)
+                QCoreApplication::processEvents();
         }
     }
 };
@@ -107,6 +111,7 @@ protected:
                 return QStringLiteral("1 מדבקות ל-TSC");
             };
             window.service = new RemoteService(&window, setup);
+            workers.service = window.service;
         }
         return *window.service;
     }
