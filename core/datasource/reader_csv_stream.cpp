@@ -2,6 +2,7 @@
 
 #include "core/datasource/data_error.h"
 #include "core/datasource/hebrew_code_pages.h"
+#include "core/datasource/workbook_cells.h"
 #include "core/model/unicode_text.h"
 
 #include <QFile>
@@ -183,13 +184,14 @@ enum class CsvState { StartRecord, StartField, InField, InQuotedField, QuoteInQu
 
 class ByteParser {
 public:
-    ByteParser(Encoding encoding, const CsvDialect& dialect, long max_rows)
+    ByteParser(Encoding encoding, const CsvDialect& dialect, long max_rows, size_t max_cells)
         : encoding_(encoding)
         , delimiter_(char(dialect.delimiter.unicode()))
         , quote_(char(dialect.quote.unicode()))
         , double_quote_(dialect.double_quote)
         , skip_initial_space_(dialect.skip_initial_space)
         , max_rows_(max_rows)
+        , max_cells_(max_cells)
     {
     }
 
@@ -343,13 +345,19 @@ private:
             ++begin;
         while (end > begin && is_unicode_space(units_[end - 1]))
             --end;
+        count_cell();
         record_.emplace_back(texts_.text(record_.size(), units_.data() + begin, end - begin));
         field_.clear();
         run_ = nullptr;
     }
 
+    // The workbooks' cell limit holds here as on the whole-text road: a small file of nothing but
+    // delimiters or line breaks must not take all memory. A record without fields takes a cell.
+    void count_cell() { check_table_cells(++stored_cells_, "file", max_cells_); }
+
     void end_record()
     {
+        if (record_.empty()) count_cell();
         const size_t width = record_.size();
         table_.push_back(std::move(record_));
         record_ = TableRow();
@@ -363,6 +371,8 @@ private:
     bool double_quote_;
     bool skip_initial_space_;
     long max_rows_;
+    size_t max_cells_;
+    size_t stored_cells_ = 0;
 
     const unsigned char* bytes_ = nullptr;
     size_t size_ = 0;
@@ -379,7 +389,7 @@ private:
 };
 
 // The table when the whole file is valid in `encoding`, else none.
-std::optional<Table> read_in(ByteFile& file, Encoding encoding, long max_rows)
+std::optional<Table> read_in(ByteFile& file, Encoding encoding, long max_rows, size_t max_cells)
 {
     std::vector<unsigned char> buffer(PIECE_BYTES + 4);
     std::optional<ByteParser> parser;
@@ -395,7 +405,7 @@ std::optional<Table> read_in(ByteFile& file, Encoding encoding, long max_rows)
         if (first && encoding == Encoding::Utf8 && end >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0)
             start = 3; // the byte-order mark is no part of the text
         if (first)
-            parser.emplace(encoding, csv_dialect_of(decode_sample(encoding, bytes + start, end - start)), max_rows);
+            parser.emplace(encoding, csv_dialect_of(decode_sample(encoding, bytes + start, end - start)), max_rows, max_cells);
         if (!parser->full()) parser->feed(bytes + start, end - start);
         if (last) break;
         carried = size - end;
@@ -447,12 +457,12 @@ bool is_strict_utf8(const unsigned char* bytes, size_t size)
     return true;
 }
 
-std::optional<Table> read_csv_in_pieces(const QString& path, long max_rows)
+std::optional<Table> read_csv_in_pieces(const QString& path, long max_rows, size_t max_cells)
 {
     ByteFile file(path);
     for (const Encoding encoding : { Encoding::Utf8, Encoding::Windows1255, Encoding::Iso8859_8 }) {
         if (encoding != Encoding::Utf8) file.rewind();
-        if (std::optional<Table> table = read_in(file, encoding, max_rows)) return table;
+        if (std::optional<Table> table = read_in(file, encoding, max_rows, max_cells)) return table;
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 // bytes, each field decoded on its own, so neither the whole file nor its whole decoded text is
 // ever held. The table is the one that decoding the whole file and parsing the text gives.
 #include "core/datasource/reader_csv.h"
+#include "core/datasource/workbook_cells.h"
 
 #include <cstddef>
 #include <optional>
@@ -14,8 +15,8 @@ namespace orvanta {
 // of every dialect are ASCII, which none of these encodings uses inside another character, so
 // fields split on bytes exactly as on the decoded text. `max_rows` > 0 stops after that many
 // records, the rest of the file still deciding the encoding. Throws ReaderError or
-// FileAccessDenied as read_csv does.
-std::optional<Table> read_csv_in_pieces(const QString& path, long max_rows = 0);
+// FileAccessDenied as read_csv does, and ReaderError past `max_cells` stored cells.
+std::optional<Table> read_csv_in_pieces(const QString& path, long max_rows = 0, size_t max_cells = MAX_TABLE_CELLS);
 
 // True when the bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing past
 // U+10FFFF, no sequence cut off at the end.

@@ -154,5 +154,38 @@ TEST(ReadCsvInPieces, FailuresCarryTheSystemDescription)
     }
 }
 
+
+// The piecewise road keeps the whole-text road's cell limit, with its message, in every encoding.
+TEST(ReadCsvInPieces, RefusesMoreCellsThanTheLimit)
+{
+    struct Case {
+        const char* bytes;
+        bool refused;
+    } cases[] = {
+        /*0*/ { "a,b\nc,d", false },
+        /*1*/ { "a,b\nc,d,e", true },
+        /*2*/ { "a\n\nb\n\n", false }, // two empty records
+        /*3*/ { "\n\n\n\n\n", true },
+        /*4*/ { ",,,,", true }, // one record of five empty fields
+        /*5*/ { "\"a,b,c,d,e\"", false },
+        /*6*/ { "\xF9,\xED\n\xF9,\xED,\xF9\n", true }, // Windows-1255
+    };
+    QTemporaryDir dir;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString path = write_file(dir, QStringLiteral("c%1.csv").arg(i), QByteArray(cases[i].bytes));
+        try {
+            const std::optional<Table> table = read_csv_in_pieces(path, 0, 4);
+            ASSERT_TRUE(table.has_value()) << "case " << i;
+            EXPECT_FALSE(cases[i].refused) << "case " << i << " read " << table->size() << " rows";
+        } catch (const ReaderError& error) {
+            EXPECT_TRUE(cases[i].refused) << "case " << i;
+            EXPECT_STREQ(error.what(), "the file holds more than 4 cells") << "case " << i;
+        }
+    }
+    // max_rows stops the reading before the limit is reached
+    const QString three_rows = write_file(dir, QStringLiteral("rows.csv"), QByteArray("a,b\nc,d\ne,f"));
+    EXPECT_EQ(read_csv_in_pieces(three_rows, 2, 4)->size(), 2u);
+}
+
 } // namespace
 } // namespace orvanta
