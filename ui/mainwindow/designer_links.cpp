@@ -9,6 +9,7 @@
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/panels/fields_panel.h"
 #include "ui/panels/preview_bar.h"
+#include "ui/panels/properties_panel.h"
 #include "ui/panels/templates_panel.h"
 
 #include <QTimer>
@@ -214,12 +215,12 @@ void MainWindow::props_show_selection()
 
 void MainWindow::props_show_for(const std::vector<ElementPtr>& els)
 {
-    Q_UNUSED(els);
+    props->show_for(template_, els);
 }
 
 void MainWindow::props_refresh_geometry(const ElementPtr& el)
 {
-    Q_UNUSED(el);
+    props->refresh_geometry(el);
 }
 
 void MainWindow::_zoom(double factor)

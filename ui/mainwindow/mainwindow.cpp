@@ -9,6 +9,7 @@
 #include "ui/mainwindow/welcome_page.h"
 #include "ui/panels/fields_panel.h"
 #include "ui/panels/preview_bar.h"
+#include "ui/panels/properties_panel.h"
 #include "ui/panels/templates_panel.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
@@ -26,22 +27,6 @@
 #include <QVBoxLayout>
 
 namespace orvanta {
-
-namespace {
-
-// Stands in for a designer part that is not built yet: a titled panel of the part's place.
-QWidget* stand_in_panel(const QString& caption)
-{
-    auto* panel = new QWidget;
-    panel->setObjectName("Panel");
-    panel->setAttribute(Qt::WA_StyledBackground, true);
-    auto* layout = new QVBoxLayout(panel);
-    layout->addWidget(title(caption));
-    layout->addStretch(1);
-    return panel;
-}
-
-} // namespace
 
 MainWindow::StationFactory& MainWindow::station_factory()
 {
@@ -190,7 +175,7 @@ QWidget* MainWindow::_build_designer()
     canvas = new CanvasWidget(scene_);
     templates_panel = new TemplatesPanel;
     fields_panel = new FieldsPanel;
-    props = stand_in_panel(QStringLiteral("מאפיינים"));
+    props = new PropertiesPanel(this);
 
     auto* left = new QSplitter(Qt::Vertical);
     left->setChildrenCollapsible(false);

@@ -40,6 +40,7 @@ namespace orvanta {
 
 class CanvasWidget;
 class FieldsPanel;
+class PropertiesPanel;
 class LabelScene;
 class PreviewBar;
 class RefreshScheduler;
@@ -110,8 +111,7 @@ public:
     CanvasWidget* canvas = nullptr;
     TemplatesPanel* templates_panel = nullptr;
     FieldsPanel* fields_panel = nullptr;
-    // The properties panel; a titled stand-in until the panel is part of the program.
-    QWidget* props = nullptr;
+    PropertiesPanel* props = nullptr;
     PreviewBar* preview = nullptr;
 
     bool _in_designer() const;

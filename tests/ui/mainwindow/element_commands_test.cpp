@@ -7,23 +7,27 @@
 #include "ui/canvas/label_scene.h"
 #include "ui/canvas/label_view.h"
 #include "ui/panels/preview_bar.h"
+#include "ui/panels/properties_panel.h"
 #include "ui/panels/templates_panel.h"
 
 #include <QAction>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
+#include <set>
 
 namespace orvanta::testing {
 namespace {
 
 class ElementCommands : public WindowTest {
 protected:
-    // Opens a project of one 50 x 30 label holding `boxes` (x, y, w, h) as text elements.
-    void open_with(const std::vector<std::array<double, 4>>& boxes)
+    // Opens a project of one 50 x 30 label holding `boxes` (x, y, w, h) as text elements, and
+    // `templates` - 1 more empty labels after it.
+    void open_with(const std::vector<std::array<double, 4>>& boxes, int templates = 1)
     {
         Project p;
         p.name = "חנות";
@@ -32,6 +36,8 @@ protected:
             t->elements.push_back(std::make_shared<Element>(
                 Element { .type = "text", .x = x, .y = y, .w = w, .h = h, .text = "א" }));
         p.templates.push_back(t);
+        for (int i = 1; i < templates; ++i)
+            p.templates.push_back(std::make_shared<Template>());
         const QString path = QDir(home.path()).filePath("חנות.tvlx");
         p.save(path);
         win->open_project(path);
@@ -159,6 +165,76 @@ TEST_F(ElementCommands, DuplicateDeleteAndSelectAll)
     const int steps = win->undo->count();
     QTest::keyClick(win->canvas->view, Qt::Key_Delete);
     EXPECT_EQ(win->undo->count(), steps);
+}
+
+// The properties panel shows exactly the element objects the canvas has selected, however the
+// selection came about; a stale object there would take edits the canvas never shows.
+TEST_F(ElementCommands, PropertiesPanelShowsTheCanvasSelection)
+{
+    open_with({ { 5, 5, 10, 3 }, { 20, 10, 10, 3 } }, 2);
+    focus_canvas();
+    QCoreApplication::processEvents(); // the view fits the label on the next turn
+    LabelView* view = win->canvas->view;
+    QWidget* port = view->viewport();
+    auto at = [&](double x_mm, double y_mm) { return view->mapFromScene(QPointF(x_mm, y_mm)); };
+    // The panel follows the selection on the next turn of the event loop.
+    auto shown_matches = [&](size_t expected, const char* step) {
+        QCoreApplication::processEvents();
+        std::set<Element*> canvas_sel;
+        for (QGraphicsItem* item : scene()->selectedItems())
+            if (auto* e = dynamic_cast<ElementItem*>(item)) canvas_sel.insert(e->el.get());
+        std::set<Element*> panel_sel;
+        for (const ElementPtr& el : win->props->els)
+            panel_sel.insert(el.get());
+        EXPECT_EQ(panel_sel, canvas_sel) << step;
+        EXPECT_EQ(canvas_sel.size(), expected) << step;
+        EXPECT_EQ(win->props->els.size(), panel_sel.size()) << step;
+    };
+
+    QTest::mouseClick(port, Qt::LeftButton, {}, at(10, 6.5));
+    shown_matches(1, "click on one");
+    QTest::mouseClick(port, Qt::LeftButton, Qt::ControlModifier, at(25, 11.5));
+    shown_matches(2, "ctrl click adds the second");
+    QTest::mouseClick(port, Qt::LeftButton, {}, at(45, 27));
+    shown_matches(0, "click on empty label");
+    QTest::mousePress(port, Qt::LeftButton, {}, at(1, 1));
+    for (double f : { 0.25, 0.5, 1.0 })
+        QTest::mouseMove(port, at(1 + 34 * f, 1 + 14 * f));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, at(35, 15));
+    shown_matches(2, "rubber band");
+    QTest::mouseClick(port, Qt::LeftButton, {}, at(45, 27));
+    shown_matches(0, "cleared");
+    QTest::keyClick(win.get(), Qt::Key_A, Qt::ControlModifier);
+    shown_matches(2, "select all");
+
+    // One edit typed into the panel's x box reaches the element and is one step.
+    QTest::mouseClick(port, Qt::LeftButton, {}, at(25, 11.5));
+    shown_matches(1, "click on the second");
+    const ElementPtr el = win->props->els.front();
+    QDoubleSpinBox* x_box = nullptr;
+    for (const auto& [attr, spin] : win->props->geo)
+        if (attr == "x") x_box = spin;
+    ASSERT_NE(x_box, nullptr);
+    const int steps = win->undo->count();
+    x_box->setFocus();
+    QTest::keyClick(x_box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(x_box, "12");
+    QTest::keyClick(x_box, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(el->x, 12);
+    EXPECT_DOUBLE_EQ(scene()->item(el->id)->pos().x(), 12);
+    EXPECT_EQ(win->undo->count(), steps + 1);
+    shown_matches(1, "after the edit");
+
+    win->undo->undo();
+    EXPECT_DOUBLE_EQ(elements()[1]->x, 20);
+    shown_matches(1, "after undo");
+
+    win->switch_template(win->project()->templates[1]->id);
+    shown_matches(0, "other template");
+    win->switch_template(win->project()->templates[0]->id);
+    shown_matches(0, "back to the first");
+    QTest::mouseClick(port, Qt::LeftButton, {}, at(10, 6.5));
+    shown_matches(1, "click after the switch");
 }
 
 TEST_F(ElementCommands, TenNudgesAreOneStep)

@@ -4,6 +4,7 @@
 #include "ui/mainwindow/station_service.h"
 #include "ui/panels/fields_panel.h"
 #include "ui/panels/preview_bar.h"
+#include "ui/panels/properties_panel.h"
 #include "ui/panels/templates_panel.h"
 #include "ui/mainwindow/welcome_page.h"
 
