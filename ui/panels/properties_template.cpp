@@ -60,14 +60,22 @@ void PropertiesPanel::_template_props(const TemplatePtr& t)
         [this, name, tid] { main->rename_template(tid, trim_unicode(name->text())); });
 
     auto* size_row = new QHBoxLayout;
+    size_row->setSpacing(8);
     size_row->addWidget(row_caption(QStringLiteral("גודל")));
     auto* size_text = new QLabel(template_size_text(*t));
     size_text->setStyleSheet(QStringLiteral("font-weight: 600;"));
     size_row->addWidget(size_text, 1);
+    lay->addLayout(size_row);
+    // The button has a line of its own under the size, beneath the value rather than the caption:
+    // beside a long size it made the body wider than the panel and cut its far side.
+    auto* resize_row = new QHBoxLayout;
+    resize_row->setSpacing(8);
+    resize_row->addSpacing(62 + 8);
     auto* resize = new QPushButton(theme::icon("resize"), QStringLiteral("שנה גודל…"));
     connect(resize, &QPushButton::clicked, this, [this] { main->resize_template(); });
-    size_row->addWidget(resize);
-    lay->addLayout(size_row);
+    resize_row->addWidget(resize);
+    resize_row->addStretch(1);
+    lay->addLayout(resize_row);
 
     auto* safe_row = new QHBoxLayout;
     safe_row->addWidget(row_caption(QStringLiteral("שוליים בטוחים")));

@@ -269,18 +269,23 @@ TEST_F(PropertiesPanelTest, InputsShrinkToThePanel)
         EXPECT_EQ(line->minimumWidth(), 48);
     }
 
-    // Measured: at the window's 290 pixels nothing reaches past the viewport.
+    // Measured with the program's style sheet (its paddings widen buttons and spin boxes): at the
+    // window's 290 pixels no widget of the template body, however deep, reaches past the viewport.
+    qApp->setStyleSheet(theme::QSS);
     panel.show_for(win.template_, {});
     panel.resize(290, 700);
     panel.show();
     settle();
-    const int viewport_width = panel.viewport()->width();
+    const QRect viewport = panel.viewport()->rect();
     for (QWidget* w : panel.body()->findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->parentWidget() != panel.body()) continue;
-        const QRect r = w->geometry();
-        EXPECT_GE(r.left(), 0) << w->metaObject()->className();
-        EXPECT_LE(r.right(), viewport_width) << w->metaObject()->className();
+        if (!w->isVisible()) continue;
+        const QRect r(w->mapTo(panel.viewport(), QPoint(0, 0)), w->size());
+        const QString what = QString::fromLatin1(w->metaObject()->className()) + " "
+            + w->property("text").toString();
+        EXPECT_GE(r.left(), viewport.left()) << what.toStdString();
+        EXPECT_LE(r.right(), viewport.right()) << what.toStdString();
     }
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(PropertiesPanelTest, SectionSeparatorsAndHeader)
