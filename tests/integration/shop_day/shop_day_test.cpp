@@ -288,7 +288,9 @@ protected:
             }
             const auto handler = std::exchange(on_dialog, nullptr);
             dialog.show();
-            QApplication::processEvents();
+            // Keys go to the active window's focus widget, as on a desktop.
+            dialog.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog)) << dialog.windowTitle().toStdString();
             const int result = handler(dialog);
             dialog.hide();
             return result;
@@ -343,7 +345,8 @@ protected:
     {
         win = std::make_unique<MainWindow>();
         win->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+        win->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
         ASSERT_EQ(win->stack->currentWidget(), win->welcome);
         EXPECT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
         shot(win.get(), QStringLiteral("01_welcome"));
@@ -458,7 +461,7 @@ protected:
         EXPECT_EQ(added->field, QStringLiteral("ימים לתוקף"));
         settle();
 
-        // The "today" text is dragged 4 mm down with the mouse on the view.
+        // The "today" text is dragged 2 mm down with the mouse on the view, clear of the barcode.
         ElementPtr today;
         for (const ElementPtr& e : win->current_template()->elements)
             if (e->text == QStringLiteral("{{today}}")) today = e;
@@ -469,12 +472,12 @@ protected:
         QWidget* viewport = win->canvas->view->viewport();
         const QPointF grip(x0 + 3, y0 + today->h / 2);
         QTest::mousePress(viewport, Qt::LeftButton, {}, at(grip.x(), grip.y()));
+        QTest::mouseMove(viewport, at(grip.x(), grip.y() + 1));
         QTest::mouseMove(viewport, at(grip.x(), grip.y() + 2));
-        QTest::mouseMove(viewport, at(grip.x(), grip.y() + 4));
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(grip.x(), grip.y() + 4));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(grip.x(), grip.y() + 2));
         settle();
         const double moved_y = element(today_id)->y;
-        EXPECT_NEAR(moved_y, y0 + 4, 1.0);
+        EXPECT_NEAR(moved_y, y0 + 2, 0.6);
         EXPECT_NEAR(element(today_id)->x, x0, 0.5);
         const int steps_after_drag = win->undo->index();
 
@@ -541,6 +544,7 @@ protected:
         on_dialog = [this, picture](QDialog& dialog) {
             auto* job = qobject_cast<PrintJobDialog*>(&dialog);
             if (!job) return int(QDialog::Rejected);
+            if (!picture.isEmpty()) shot(job, picture + QStringLiteral("_opened"));
             choose(job->pr, QUEUE);
             EXPECT_EQ(job->mode->currentData().toString(), QStringLiteral("tspl"));
             const std::pair<int, const char*> ticks[] = { { 0, "2" }, { 2, "1" }, { 3, "5" } };
@@ -553,7 +557,9 @@ protected:
                 job->table->setCurrentCell(row, COL_COPIES);
                 job->table->setFocus();
                 QTest::keyClicks(job->table, QString::fromLatin1(copies));
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QWidget* editor = QApplication::focusWidget();
+                EXPECT_NE(editor, job->table) << "typing opened no editor";
+                if (editor) QTest::keyClick(editor, Qt::Key_Return);
                 QApplication::processEvents();
             }
             if (!picture.isEmpty()) shot(job, picture);
@@ -683,6 +689,7 @@ TEST_F(ShopDay, FromAnEmptyProgramToLabelsOnThePrinterAndFromThePhone)
     EXPECT_EQ(template_id, win->current_template()->id.toStdString());
 
     const Json job = { { "id", 41 }, { "project_id", project_id }, { "template_id", template_id },
+        { "title", "זיתים · מדבקה 50×30" },
         { "product", { { "name", PRODUCTS[4].name }, { "row", 6 } } }, { "qty", 3 } };
     relay.queue(QStringLiteral("station.poll"), RelayReply::json({ { "ok", true }, { "jobs", Json::array({ job }) } }));
     RemoteService* service = win->remote();
@@ -774,8 +781,8 @@ TEST_F(ShopDay, BadInputGetsAHebrewMessageAndLosesNothing)
 
     // The project file cannot be replaced: "save failed", the old file as it was, the changes kept.
     const QByteArray before = read_all(project_path);
-    win->current_template()->dpi = 300;
-    win->commit(std::nullopt);
+    choose(field_of<QComboBox>(win->props->body(), QStringLiteral("רזולוציה")), 300);
+    ASSERT_EQ(win->current_template()->dpi, 300);
     ASSERT_TRUE(win->dirty);
     warnings.clear();
     QFile::setPermissions(project_path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -784,6 +791,7 @@ TEST_F(ShopDay, BadInputGetsAHebrewMessageAndLosesNothing)
     EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("שמירה נכשלה|"))) << warnings[0].toStdString();
     EXPECT_EQ(read_all(project_path), before);
     EXPECT_TRUE(win->dirty);
+    EXPECT_TRUE(win->windowTitle().contains(QStringLiteral(" •")));
     shot(win.get(), QStringLiteral("22_save_failed"));
 }
 
