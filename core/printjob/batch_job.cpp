@@ -51,8 +51,8 @@ void BatchJob::run()
         labels_ = render_batch_on_cores(*order_.t, order_.project, order_.rows,
             [this](std::size_t finished) {
                 rendered_.store(finished);
-                if (after_label_) after_label_(cancelling_);
                 if (changed_) changed_();
+                if (after_label_) after_label_(cancelling_);
                 return !cancelling_.load();
             },
             order_.threads);

@@ -51,7 +51,7 @@ void wait_for(const BatchJob& job)
 }
 
 struct BatchJobTest : ::testing::Test {
-    testing::TempHome home;
+    orvanta::testing::TempHome home;
     std::shared_ptr<RecordingSpooler::Log> log = std::make_shared<RecordingSpooler::Log>();
     ScopedRawSpooler spooler { RecordingSpooler::factory(log) };
 };

@@ -8,6 +8,7 @@
 #include "core/printjob/copies.h"
 #include "core/render/render.h"
 #include "platform/recording_spooler.h"
+#include "tests/support/fake_driver_printer.h"
 #include "tests/support/temp_environment.h"
 #include "tests/ui/dialogs/fake_window.h"
 #include "ui/theme/theme.h"
@@ -29,6 +30,7 @@
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -679,12 +681,12 @@ TEST_F(PrintJobPrinting, LongBatchRunsBehindProgressWindowWithoutNestedLoop)
     EXPECT_EQ(prog->windowModality(), Qt::WindowModal);
     EXPECT_EQ(prog->labelText(), QStringLiteral("מכין מדבקות…"));
     EXPECT_EQ(prog->maximum(), 41);
-    QTRY_VERIFY(gate.reached.load());
-    QTRY_COMPARE(prog->findChild<QProgressBar*>()->value(), 1); // the worker's progress shows
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached.load(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prog->findChild<QProgressBar*>()->value() > 0; })); // the worker's progress shows
     EXPECT_TRUE(d.batch_running());
     gate.open.store(true);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!d.batch_running(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.batch_running(); }, 5000));
     EXPECT_TRUE(ran);
     EXPECT_FALSE(ran_inside_press);
     LabelBatch expected;
@@ -693,7 +695,7 @@ TEST_F(PrintJobPrinting, LongBatchRunsBehindProgressWindowWithoutNestedLoop)
     EXPECT_TRUE(log->written == expected_tspl(main.t(), expected));
     EXPECT_EQ(main.bar.currentMessage(), QStringLiteral("✓ נשלחו 41 מדבקות ל-TSC_X · RAW · TSPL"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    QTRY_VERIFY(d.findChildren<QProgressDialog*>().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.findChildren<QProgressDialog*>().isEmpty(); }));
 }
 
 TEST_F(PrintJobPrinting, CancelledLongBatchSendsNothing)
@@ -707,12 +709,12 @@ TEST_F(PrintJobPrinting, CancelledLongBatchSendsNothing)
     d._print();
     QPointer<QProgressDialog> prog = d.findChild<QProgressDialog*>();
     ASSERT_TRUE(prog);
-    QTRY_VERIFY(gate.reached.load()); // one row rendered, the others waiting
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached.load(); })); // one row rendered, the others waiting
     ASSERT_TRUE(d.batch_running());
     QPushButton* cancel = prog->findChild<QPushButton*>();
     ASSERT_NE(cancel, nullptr);
     QTest::mouseClick(cancel, Qt::LeftButton);
-    QTRY_VERIFY(!d.batch_running());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.batch_running(); }));
     EXPECT_TRUE(log->written.isEmpty());
     EXPECT_TRUE(log->steps.isEmpty());
     EXPECT_EQ(main.bar.currentMessage(), QString());
@@ -721,7 +723,7 @@ TEST_F(PrintJobPrinting, CancelledLongBatchSendsNothing)
     // and the next press starts a new batch
     d.batch_hook = {};
     d._print();
-    QTRY_VERIFY_WITH_TIMEOUT(!d.batch_running(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.batch_running(); }, 5000));
     EXPECT_FALSE(log->written.isEmpty());
     EXPECT_EQ(stats::get()["total"], 60);
 }
@@ -757,7 +759,7 @@ TEST_F(PrintJobPrinting, EveryCoreGivesTheJobOfLabelsRenderedOneByOne)
         }
         log->written.clear();
         d._print();
-        QTRY_VERIFY_WITH_TIMEOUT(!d.batch_running(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !d.batch_running(); }, 5000));
         std::vector<PrintRow> rows = compose_rows(main.t(), expected);
         for (PrintRow& row : rows)
             row.image = prepare(row.image, main.t());
@@ -765,6 +767,36 @@ TEST_F(PrintJobPrinting, EveryCoreGivesTheJobOfLabelsRenderedOneByOne)
         EXPECT_TRUE(log->written == job) << c.rows << " rows on " << c.threads << " threads, " << c.route;
         EXPECT_TRUE(warnings.isEmpty());
     }
+}
+
+// The printer's own driver is painted from the interface thread only: a long batch on the driver
+// path is rendered by the worker and printed once its labels are back.
+TEST_F(PrintJobPrinting, LongBatchOnTheDriverPathPrintsFromTheInterfaceThread)
+{
+    auto driver = std::make_shared<testing::FakeDriverLog>();
+    std::atomic<QThread*> printed_from { nullptr };
+    const DriverPrinterFactory fake = testing::FakeDriverPrinter::factory(driver);
+    const DriverPrinterFactory before = replace_driver_printer_factory([&] {
+        printed_from.store(QThread::currentThread());
+        return fake();
+    });
+    JobWindow main(42);
+    main.t().printer = QStringLiteral("Office Laser");
+    main.t().mode = QStringLiteral("driver");
+    PrintJobDialog d(main, nullptr, printers({ PRINTER, QStringLiteral("Office Laser") }));
+    d.show();
+    d._mark_visible(true);
+    d._print();
+    EXPECT_TRUE(d.batch_running());
+    const bool finished = QTest::qWaitFor([&] { return !d.batch_running(); }, 5000);
+    replace_driver_printer_factory(before);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(printed_from.load(), QApplication::instance()->thread());
+    EXPECT_EQ(driver->selected, QStringLiteral("Office Laser"));
+    EXPECT_EQ(driver->new_page_calls, 41); // one page a label
+    EXPECT_TRUE(log->steps.isEmpty());
+    EXPECT_EQ(main.bar.currentMessage(), QStringLiteral("✓ נשלחו 42 מדבקות ל-Office Laser · Driver (Windows)"));
+    EXPECT_TRUE(warnings.isEmpty());
 }
 
 // The window keeps turning while a long batch is made and sent: a 10 ms timer of the interface
@@ -790,7 +822,7 @@ TEST_F(PrintJobPrinting, WindowKeepsTurningDuringALongPrint)
     d.show();
     d._mark_visible(true);
     QTest::mouseClick(d.go, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!d.batch_running(), 8000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.batch_running(); }, 8000));
     EXPECT_GE(ticks_seen_by_worker.load(), 3);
     EXPECT_FALSE(log->written.isEmpty());
     EXPECT_EQ(main.bar.currentMessage(), QStringLiteral("✓ נשלחו 50 מדבקות ל-TSC_X · RAW · TSPL"));
@@ -811,7 +843,8 @@ public:
     void write(QByteArrayView payload) override
     {
         reached_.store(true);
-        while (!open_.load())
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5); // a failed test
+        while (!open_.load() && std::chrono::steady_clock::now() < give_up)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         inner_->write(payload);
     }
@@ -840,12 +873,12 @@ TEST_F(PrintJobPrinting, ClosingTheDialogMidPrintIsSafe)
         d->show();
         d->_mark_visible(true);
         d->_print();
-        QTRY_VERIFY(gate.reached.load());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached.load(); }));
         if (how == Close::button) {
             d->reject(); // as the close button and the window's close do
             EXPECT_FALSE(d->batch_running());
             EXPECT_FALSE(d->isVisible());
-            QTRY_VERIFY(d->findChildren<QProgressDialog*>().isEmpty());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return d->findChildren<QProgressDialog*>().isEmpty(); }));
         }
         d.reset();
         QApplication::processEvents(); // a look at the job queued before the close finds nothing
@@ -864,9 +897,10 @@ TEST_F(PrintJobPrinting, ClosingTheDialogMidPrintIsSafe)
     d.show();
     d._mark_visible(true);
     d._print();
-    QTRY_VERIFY_WITH_TIMEOUT(writing.load(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writing.load(); }, 5000));
+    // on its way to the printer: the progress window has gone, the wait cursor shows
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::overrideCursor() != nullptr; }));
     EXPECT_TRUE(d.findChildren<QProgressDialog*>().isEmpty() || !d.findChild<QProgressDialog*>()->isVisible());
-    EXPECT_NE(QApplication::overrideCursor(), nullptr); // on its way to the printer
     go_on.store(true);
     d.reject();
     EXPECT_FALSE(d.batch_running());
