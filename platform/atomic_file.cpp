@@ -60,6 +60,12 @@ int create_temporary(const QByteArray& target, mode_t mode, QByteArray& temporar
 void write_file_atomically(const QString& path, QByteArrayView bytes, FileAccess access)
 {
     const QByteArray target = QFile::encodeName(path);
+    // A file that no one may write was made read-only on purpose; the rename would replace it
+    // regardless (it needs only the folder's permission, and root passes every check).
+    struct stat existing {};
+    if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode)
+        && (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        fail(path, EACCES);
     const bool owner_only = access == FileAccess::OwnerOnly;
     QByteArray temporary;
     const int fd = create_temporary(target, owner_only ? 0600 : 0666, temporary);

@@ -28,7 +28,8 @@ enum class FileAccess { Shared, OwnerOnly };
 // Writes bytes to a temporary file of its own beside path ("<path>.<random>.tmp", created
 // exclusively, so two programs saving one file never share it), flushes it to the disk, then
 // renames it over path in one step. On failure throws FileWriteError, removes the temporary file
-// and leaves path as it was.
+// and leaves path as it was. A file at path that no one may write (made read-only) is never
+// replaced: that is a failure too.
 // Takes a QByteArray, a std::string or a literal alike.
 void write_file_atomically(const QString& path, QByteArrayView bytes, FileAccess access = FileAccess::Shared);
 

@@ -10,19 +10,11 @@
 #include "core/datasource/datasource.h"
 #include "core/render/render.h"
 #include "core/tokens/tokens.h"
+#include "tests/support/cups_scheduler.h"
 #include "tests/support/temp_environment.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -38,144 +30,31 @@ using namespace orvanta;
 namespace {
 
 const QString QUEUE = QStringLiteral("TSC_TEST");
-constexpr int WAIT_MS = 10000;
-
-QString find_program(const QString& name)
-{
-    return QStandardPaths::findExecutable(name,
-        { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin"),
-            QStringLiteral("/bin") });
-}
-
-bool write_text(const QString& path, const QString& text)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
-}
-
-// Runs a CUPS client program against the private scheduler; returns its exit code and output.
-std::pair<int, QString> run_client(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(find_program(program), arguments);
-    if (!process.waitForFinished(WAIT_MS)) {
-        process.kill();
-        process.waitForFinished();
-        return { -1, QStringLiteral("timed out") };
-    }
-    return { process.exitCode(), QString::fromLocal8Bit(process.readAll()) };
-}
-
-// The printer's end of the queue: takes one connection at a time and keeps what it receives.
-class Listener {
-public:
-    Listener() { server_.listen(QHostAddress::LocalHost, 0); }
-    quint16 port() const { return server_.serverPort(); }
-
-    // The bytes of the next job, once the scheduler's backend has closed its connection.
-    QByteArray next_job()
-    {
-        QDeadlineTimer deadline(WAIT_MS);
-        while (!server_.hasPendingConnections() && !deadline.hasExpired())
-            server_.waitForNewConnection(50);
-        std::unique_ptr<QTcpSocket> socket(server_.nextPendingConnection());
-        if (!socket) return "(no connection)";
-        QByteArray received;
-        while (!deadline.hasExpired()) {
-            socket->waitForReadyRead(50);
-            received += socket->readAll();
-            if (socket->state() != QAbstractSocket::ConnectedState) break;
-        }
-        received += socket->readAll();
-        return received;
-    }
-
-private:
-    QTcpServer server_;
-};
 
 class CupsPrint : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (find_program(QStringLiteral("cupsd")).isEmpty()) return;
-        folder_ = new QTemporaryDir();
-        listener_ = new Listener();
-        start_scheduler();
+        if (!orvanta::testing::CupsScheduler::installed()) return;
+        scheduler_ = new orvanta::testing::CupsScheduler();
+        if (!scheduler_->start() || !scheduler_->add_raw_queue(QUEUE, true)) setup_error_ = scheduler_->error();
     }
 
     static void TearDownTestSuite()
     {
-        if (scheduler_) {
-            scheduler_->terminate(); // by its own process id
-            if (!scheduler_->waitForFinished(3000)) scheduler_->kill();
-            scheduler_->waitForFinished(1000);
-        }
-        delete scheduler_;
-        delete listener_;
-        delete folder_;
+        delete scheduler_; // stops cupsd by its own process id
         scheduler_ = nullptr;
-        listener_ = nullptr;
-        folder_ = nullptr;
     }
 
     void SetUp() override
     {
-        if (find_program(QStringLiteral("cupsd")).isEmpty())
+        if (!orvanta::testing::CupsScheduler::installed())
             GTEST_SKIP() << "cupsd is not installed (scripts/setup-deps installs cups)";
         ASSERT_TRUE(setup_error_.isEmpty()) << setup_error_.toStdString();
     }
 
-    static QString path(const QString& name) { return QDir(folder_->path()).filePath(name); }
-
-    static void start_scheduler()
-    {
-        // The scheduler hands jobs to its backends as the user lp, who must reach the spool folder.
-        QFile::setPermissions(folder_->path(),
-            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                | QFile::ReadOther | QFile::ExeOther);
-        for (const char* sub : { "root", "spool", "tmp", "cache", "state", "log" })
-            QDir(folder_->path()).mkdir(sub);
-        const QString socket = path(QStringLiteral("cups.sock"));
-        write_text(path("root/cupsd.conf"),
-            QStringLiteral("Listen %1\nLogLevel warn\nWebInterface No\nBrowsing No\n"
-                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                           "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-                .arg(socket));
-        write_text(path("root/cups-files.conf"),
-            QStringLiteral(
-                "ServerRoot %1\nRequestRoot %2\nTempDir %3\nCacheDir %4\nStateDir %5\nErrorLog %6\n"
-                "AccessLog %7\nPageLog %8\nPrintcap %9\nSandboxing relaxed\n")
-                .arg(path("root"), path("spool"), path("tmp"), path("cache"), path("state"),
-                    path("log/error_log"), path("log/access_log"), path("log/page_log"), path("printcap")));
-        // libcups in this process and the client programs find the scheduler through this.
-        qputenv("CUPS_SERVER", QFile::encodeName(socket));
-
-        scheduler_ = new QProcess();
-        scheduler_->setProcessChannelMode(QProcess::MergedChannels);
-        scheduler_->start(find_program(QStringLiteral("cupsd")),
-            { QStringLiteral("-f"), QStringLiteral("-c"), path("root/cupsd.conf"), QStringLiteral("-s"),
-                path("root/cups-files.conf") });
-        if (!scheduler_->waitForStarted(WAIT_MS)) {
-            setup_error_ = QStringLiteral("cupsd did not start: ") + scheduler_->errorString();
-            return;
-        }
-        QDeadlineTimer deadline(WAIT_MS);
-        while (run_client(QStringLiteral("lpstat"), { QStringLiteral("-r") }).second.contains(u"not running")
-            && !deadline.hasExpired())
-            QThread::msleep(50);
-        const auto [code, output] = run_client(QStringLiteral("lpadmin"),
-            { QStringLiteral("-p"), QUEUE, QStringLiteral("-E"), QStringLiteral("-v"),
-                QStringLiteral("socket://127.0.0.1:%1").arg(listener_->port()), QStringLiteral("-m"),
-                QStringLiteral("raw") });
-        if (code != 0) {
-            setup_error_
-                = QStringLiteral("lpadmin failed: ") + output + QString::fromLocal8Bit(scheduler_->readAll());
-            return;
-        }
-        run_client(QStringLiteral("lpadmin"), { QStringLiteral("-d"), QUEUE });
-    }
+    // The bytes of the next job that reached the queue's printer.
+    static QByteArray next_job() { return scheduler_->next_job(QUEUE).value_or("(no job)"); }
 
     static Template two_column_stock(const QString& mode)
     {
@@ -202,9 +81,7 @@ protected:
         return rows;
     }
 
-    static inline QTemporaryDir* folder_ = nullptr;
-    static inline Listener* listener_ = nullptr;
-    static inline QProcess* scheduler_ = nullptr;
+    static inline orvanta::testing::CupsScheduler* scheduler_ = nullptr;
     static inline QString setup_error_;
     orvanta::testing::TempHome home_;
 };
@@ -226,7 +103,7 @@ TEST_F(CupsPrint, TsplJobArrivesByteForByte)
     EXPECT_EQ(result.mode, QStringLiteral("tspl"));
     EXPECT_EQ(result.rows, 2);
     const QByteArray expected = build_tspl(t, prepared_rows(t, batch));
-    const QByteArray received = listener_->next_job();
+    const QByteArray received = next_job();
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected);
     EXPECT_EQ(stats::get()["total"], 4);
@@ -239,7 +116,7 @@ TEST_F(CupsPrint, ZplJobArrivesByteForByte)
     const PrintResult result = print_labels(t, batch, {}, {}, QStringLiteral("phone"));
     EXPECT_EQ(result.mode, QStringLiteral("zpl"));
     const QByteArray expected = build_zpl(t, prepared_rows(t, batch));
-    const QByteArray received = listener_->next_job();
+    const QByteArray received = next_job();
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected);
     EXPECT_EQ(stats::get()["by_source"]["phone"], 4);
@@ -249,7 +126,7 @@ TEST_F(CupsPrint, SensorCalibrationGoesOutAsItsOwnJob)
 {
     send_raw(QUEUE, *sensor_calibration_payload(QStringLiteral("tspl")),
         QStringLiteral("Orvanta - sensor calibration"));
-    EXPECT_EQ(listener_->next_job(), QByteArray("GAPDETECT\r\n"));
+    EXPECT_EQ(next_job(), QByteArray("GAPDETECT\r\n"));
 }
 
 TEST_F(CupsPrint, UnknownQueueIsNamedInTheError)
@@ -278,10 +155,10 @@ TEST_F(CupsPrint, EmptyBatchOnBothRawPathsReturnsNoRows)
         EXPECT_EQ(result.mode, mode);
         EXPECT_EQ(result.rows, 0);
     }
-    EXPECT_EQ(listener_->next_job(), build_tspl(two_column_stock(QStringLiteral("tspl")), {}));
+    EXPECT_EQ(next_job(), build_tspl(two_column_stock(QStringLiteral("tspl")), {}));
     const QByteArray calibration = *sensor_calibration_payload(QStringLiteral("zpl"));
     send_raw(QUEUE, calibration, QStringLiteral("Orvanta - sensor calibration"));
-    EXPECT_EQ(listener_->next_job(), calibration);
+    EXPECT_EQ(next_job(), calibration);
     EXPECT_FALSE(QFile::exists(QDir(home_.file(".tarvel-mirelune")).filePath("stats.json")));
 }
 
@@ -315,7 +192,7 @@ TEST_F(CupsPrint, PrintJobOfThreeTickedRowsArrivesAsOneJob)
         expected_labels.push_back({ render_template(t, nullptr, ctx, true), ticked[size_t(i)].copies });
     }
     const QByteArray expected = build_tspl(t, prepared_rows(t, expected_labels));
-    const QByteArray received = listener_->next_job();
+    const QByteArray received = next_job();
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected);
     // 8 labels in rows of two: (1 1), (2 3), then (3 3) twice.
@@ -341,7 +218,7 @@ TEST_F(CupsPrint, DriverPathPrintsOnePagePerCopyAtTheLabelSize)
     EXPECT_EQ(result.rows, 2);
 
     // The driver makes a PDF of the pages; a raw queue hands it to the printer unchanged.
-    const QByteArray received = listener_->next_job();
+    const QByteArray received = next_job();
     ASSERT_TRUE(received.startsWith("%PDF")) << received.left(40).toStdString();
     // Two row prints of 103 × 30 mm: 291.97 × 85.04 points.
     static const QRegularExpression media_box(
@@ -363,7 +240,7 @@ TEST_F(CupsPrint, EmptyBatchOnTheDriverPathReturnsNoRows)
     EXPECT_EQ(result.mode, QStringLiteral("driver"));
     EXPECT_EQ(result.rows, 0);
     // The driver's job is opened and ended as for any batch; it holds no label row.
-    const QByteArray received = listener_->next_job();
+    const QByteArray received = next_job();
     EXPECT_TRUE(received.startsWith("%PDF")) << received.left(40).toStdString();
     EXPECT_FALSE(QFile::exists(QDir(home_.file(".tarvel-mirelune")).filePath("stats.json")));
 }

@@ -70,6 +70,29 @@ TEST(AtomicFile, FailureLeavesTheOldFileWhole)
     EXPECT_EQ(read_bytes(path), "new");
 }
 
+// A file made read-only (no write permission for anyone) keeps its content, for root too; once
+// writable again it is replaced as any other.
+TEST(AtomicFile, ReadOnlyFileIsNotReplaced)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shop.tvlx"));
+    write_file_atomically(path, "old");
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    try {
+        write_file_atomically(path, "new");
+        ADD_FAILURE() << "written";
+    } catch (const FileWriteError& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("שמירת הקובץ נכשלה: ") + path))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(read_bytes(path), "old");
+    EXPECT_TRUE(temporary_files(dir.path()).isEmpty());
+    // Writable by its owner only is writable.
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    write_file_atomically(path, "new");
+    EXPECT_EQ(read_bytes(path), "new");
+}
+
 namespace {
 
 constexpr qsizetype RACE_FILE_BYTES = 64 * 1024;
