@@ -36,9 +36,14 @@ constexpr int LINK_TEXT_MARGIN = 8;
 
 } // namespace
 
-void ElidedLink::set_line(const QString& text)
+void ElidedLink::set_line(const QString& text, const QString& isolated)
 {
     line_ = text;
+    shown_ = text;
+    // "מוצרים.csv · 5 שורות" would otherwise show as "מוצרים.5 · csv שורות": the extension and the
+    // count join into one left-to-right run.
+    if (const qsizetype at = isolated.isEmpty() ? -1 : text.indexOf(isolated); at >= 0)
+        shown_.replace(at, isolated.size(), QChar(0x2068) + isolated + QChar(0x2069));
     setToolTip(text);
     show_line();
 }
@@ -63,7 +68,7 @@ void ElidedLink::show_line()
 {
     const int room = std::max(0, width() - LINK_TEXT_MARGIN);
     // A "&" of a file name is shown as written, not taken as a keyboard shortcut.
-    setText(escape_ampersands(fontMetrics().elidedText(line_, Qt::ElideRight, room)));
+    setText(escape_ampersands(fontMetrics().elidedText(shown_, Qt::ElideRight, room)));
 }
 
 FieldsPanel::FieldsPanel()
@@ -110,7 +115,7 @@ void FieldsPanel::load(
 {
     list->clear();
     const DataFileLine line = data_file_line(project, n_rows, error);
-    source->set_line(line.text);
+    source->set_line(line.text, project.datasource ? path_file_name(project.datasource->path) : QString());
     source->setStyleSheet(
         QStringLiteral("text-align: right; color: ") + QString::fromLatin1(tone_colour(line.tone)) + u';');
     btn_reload->setEnabled(line.reload_enabled);

@@ -22,7 +22,9 @@ class ElidedLink : public QPushButton {
 public:
     ElidedLink() = default;
 
-    void set_line(const QString& text);
+    // `isolated`: a part of the line (the file name) shown apart from its neighbours, so that a Latin
+    // extension beside the row count keeps its place in the right-to-left line.
+    void set_line(const QString& text, const QString& isolated = QString());
     const QString& line() const { return line_; }
 
     QSize sizeHint() const override;
@@ -35,6 +37,7 @@ private:
     void show_line();
 
     QString line_;
+    QString shown_; // the line with its isolated part marked
 };
 
 class FieldsPanel : public QWidget {

@@ -50,30 +50,27 @@ Rendered warnings_of(std::vector<QImage> labels, const std::vector<Context>& con
     return out;
 }
 
-// Glyphs too large for Qt's glyph cache (the prices of most formats) are filled from outlines that FreeType
-// hints at the font's design size on a face shared by all sizes, so their edge dots move by a few
-// grey levels with what the same thread drew before, on any road and in any order (the same label
-// painted twice on the interface thread differs after another label came between). No dot may
-// differ by more.
-constexpr int OUTLINE_GREY_LEVELS = 24;
-
-::testing::AssertionResult expect_same_dots(const QImage& got, const QImage& expected, int tolerance)
+::testing::AssertionResult expect_same_dots(const QImage& got, const QImage& expected)
 {
     if (got.size() != expected.size() || got.format() != expected.format())
         return ::testing::AssertionFailure() << "size or format differs";
-    if (tolerance == 0 && got == expected) return ::testing::AssertionSuccess();
+    if (got == expected) return ::testing::AssertionSuccess();
+    int dots = 0;
+    int most = 0;
     for (int y = 0; y < got.height(); ++y)
         for (int x = 0; x < got.width(); ++x) {
             const int difference = std::abs(int(got.constScanLine(y)[x]) - int(expected.constScanLine(y)[x]));
-            if (difference > tolerance)
-                return ::testing::AssertionFailure() << "dot " << x << "," << y << " differs by " << difference;
+            dots += difference != 0;
+            most = std::max(most, difference);
         }
-    return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << dots << " dots differ, by up to " << most << " grey levels";
 }
 
 // Every built-in format at both resolutions, four rows each: painted on this thread one label at a
-// time (where Qt's raster engine shares large fills with its pool), and as batches on one and on
-// four painter threads. Dots, warnings and their order must agree label for label.
+// time (where Qt's raster engine shares large fills with its pool), again on this thread in the
+// opposite order after all the others (the glyphs a thread drew before must not move a label's
+// dots), and as batches on one and on four painter threads. Dots, warnings and their order must
+// agree label for label, to the dot.
 TEST(BatchRender, EveryFormatGivesTheSameDotsAndWarningsOnAnyThread)
 {
     install_font_substitutions();
@@ -89,16 +86,22 @@ TEST(BatchRender, EveryFormatGivesTheSameDotsAndWarningsOnAnyThread)
                 painted.push_back(render_template_here(*tpl, nullptr, ctx, true));
             const Rendered expected = warnings_of(painted, here);
 
+            std::vector<Context> backwards = shop_rows(samples);
+            std::vector<QImage> painted_backwards(backwards.size());
+            for (size_t i = backwards.size(); i-- > 0;)
+                painted_backwards[i] = render_template_here(*tpl, nullptr, backwards[i], true);
+
             std::vector<Context> single_thread = shop_rows(samples);
             std::vector<Context> four_threads = shop_rows(samples);
             const Rendered got[] = {
+                warnings_of(painted_backwards, backwards),
                 warnings_of(render_labels(*tpl, nullptr, single_thread, true, {}, 1), single_thread),
                 warnings_of(render_labels(*tpl, nullptr, four_threads, true, {}, 4), four_threads),
             };
             for (const Rendered& road : got) {
                 ASSERT_EQ(road.labels.size(), expected.labels.size()) << where.toStdString();
                 for (size_t i = 0; i < expected.labels.size(); ++i) {
-                    EXPECT_TRUE(expect_same_dots(road.labels[i], expected.labels[i], OUTLINE_GREY_LEVELS))
+                    EXPECT_TRUE(expect_same_dots(road.labels[i], expected.labels[i]))
                         << where.toStdString() << " label " << i;
                     EXPECT_EQ(road.warnings[i], expected.warnings[i]) << where.toStdString() << " label " << i;
                 }

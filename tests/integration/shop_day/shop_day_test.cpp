@@ -5,6 +5,7 @@
 //
 // Pictures of every step are written when ORVANTA_SCREENSHOT_DIR names a folder (run under Xvfb
 // with QT_QPA_PLATFORM=xcb to see them as a real display draws them).
+#include "app/startup.h"
 #include "core/datasource/datasource.h"
 #include "core/datasource/value.h"
 #include "core/model/model.h"
@@ -14,6 +15,7 @@
 #include "core/remote/remote_service.h"
 #include "core/render/render.h"
 #include "core/tokens/tokens.h"
+#include "platform/data_folders.h"
 #include "platform/http_transport.h"
 #include "tests/support/cups_scheduler.h"
 #include "tests/support/fake_relay.h"
@@ -41,6 +43,7 @@
 #include "ui/printjob/print_job_dialog.h"
 #include "ui/station/remote_dialog.h"
 #include "ui/station/station_setup.h"
+#include "ui/theme/splash.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/widgets.h"
 
@@ -185,6 +188,43 @@ QString decode(const QImage& raster)
     return result.isValid() ? QString::fromStdString(result.text()) : QStringLiteral("(none)");
 }
 
+// What a printer makes of a TSPL job: for every BITMAP row, the barcodes of its two labels (read from
+// the left and the right half of the dots, sorted) and the copies its PRINT asks for. A dot is
+// printed where its bit is 0, the most significant bit first.
+std::vector<std::pair<QStringList, int>> read_tspl_rows(const QByteArray& job)
+{
+    std::vector<std::pair<QStringList, int>> rows;
+    qsizetype at = 0;
+    while ((at = job.indexOf("BITMAP ", at)) >= 0) {
+        const qsizetype data_at = [&] {
+            qsizetype p = at;
+            for (int commas = 0; commas < 5 && p >= 0; ++commas)
+                p = job.indexOf(',', p + 1);
+            return p < 0 ? p : p + 1;
+        }();
+        if (data_at < 0) break;
+        const QList<QByteArray> head = job.mid(at + 7, data_at - at - 8).split(',');
+        const int bytes_per_row = head.value(2).toInt();
+        const int dot_rows = head.value(3).toInt();
+        if (bytes_per_row <= 0 || dot_rows <= 0 || data_at + qsizetype(bytes_per_row) * dot_rows > job.size()) break;
+        QImage dots(bytes_per_row * 8, dot_rows, QImage::Format_Grayscale8);
+        for (int y = 0; y < dot_rows; ++y) {
+            uchar* line = dots.scanLine(y);
+            const auto* bits = reinterpret_cast<const uchar*>(job.constData() + data_at + qsizetype(y) * bytes_per_row);
+            for (int x = 0; x < bytes_per_row * 8; ++x)
+                line[x] = (bits[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+        }
+        at = data_at + qsizetype(bytes_per_row) * dot_rows;
+        const qsizetype print_at = job.indexOf("PRINT 1,", at);
+        const int copies = print_at < 0 ? 0 : job.mid(print_at + 8, job.indexOf('\r', print_at) - print_at - 8).toInt();
+        const int half = dots.width() / 2;
+        QStringList codes { decode(dots.copy(0, 0, half, dot_rows)), decode(dots.copy(half, 0, dots.width() - half, dot_rows)) };
+        codes.sort();
+        rows.emplace_back(codes, copies);
+    }
+    return rows;
+}
+
 // The TSPL job the printing road builds for these labels on the template's stock.
 QByteArray tspl_job(const Template& t, const LabelBatch& labels)
 {
@@ -233,6 +273,14 @@ public:
 private:
     WindowApi& window_;
     RemoteService* service_ = nullptr;
+};
+
+// The splash's clock with nothing to wait for: the window is shown as soon as it is built.
+class NoWaitClock : public StartupClock {
+public:
+    void start() override { }
+    qint64 elapsed_ms() const override { return SPLASH_MIN_MS; }
+    void wait_ms(qint64) override { }
 };
 
 class ShopDay : public ::testing::Test {
@@ -288,7 +336,9 @@ protected:
             }
             const auto handler = std::exchange(on_dialog, nullptr);
             dialog.show();
-            QApplication::processEvents();
+            // Keys go to the active window's focus widget, as on a desktop.
+            dialog.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog)) << dialog.windowTitle().toStdString();
             const int result = handler(dialog);
             dialog.hide();
             return result;
@@ -338,12 +388,22 @@ protected:
         QApplication::processEvents();
     }
 
-    // Step 1: the application object is the program's; the window is built as start-up builds it.
+    // Step 1: the application object is the program's (see main.cpp); the window is built behind the
+    // splash as start-up builds it, the splash's wait taken by a clock that does not wait.
     void start_program()
     {
-        win = std::make_unique<MainWindow>();
-        win->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+        EXPECT_TRUE(QFileInfo::exists(QDir(log_dir()).filePath(QStringLiteral("crash.log"))))
+            << "the logs of the run are in " << log_dir().toStdString();
+        EXPECT_TRUE(log_dir().startsWith(qEnvironmentVariable("ProgramData")));
+        Splash splash;
+        NoWaitClock no_wait;
+        win = build_window_behind_splash(
+            splash, [&splash](double value) { splash.progress(value); }, no_wait,
+            [] { return std::make_unique<MainWindow>(); });
+        ASSERT_NE(win, nullptr);
+        ASSERT_NE(station, nullptr) << "the window made its station through the factory";
+        win->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
         ASSERT_EQ(win->stack->currentWidget(), win->welcome);
         EXPECT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
         shot(win.get(), QStringLiteral("01_welcome"));
@@ -458,7 +518,7 @@ protected:
         EXPECT_EQ(added->field, QStringLiteral("ימים לתוקף"));
         settle();
 
-        // The "today" text is dragged 4 mm down with the mouse on the view.
+        // The "today" text is dragged 2 mm down with the mouse on the view, clear of the barcode.
         ElementPtr today;
         for (const ElementPtr& e : win->current_template()->elements)
             if (e->text == QStringLiteral("{{today}}")) today = e;
@@ -469,12 +529,12 @@ protected:
         QWidget* viewport = win->canvas->view->viewport();
         const QPointF grip(x0 + 3, y0 + today->h / 2);
         QTest::mousePress(viewport, Qt::LeftButton, {}, at(grip.x(), grip.y()));
+        QTest::mouseMove(viewport, at(grip.x(), grip.y() + 1));
         QTest::mouseMove(viewport, at(grip.x(), grip.y() + 2));
-        QTest::mouseMove(viewport, at(grip.x(), grip.y() + 4));
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(grip.x(), grip.y() + 4));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(grip.x(), grip.y() + 2));
         settle();
         const double moved_y = element(today_id)->y;
-        EXPECT_NEAR(moved_y, y0 + 4, 1.0);
+        EXPECT_NEAR(moved_y, y0 + 2, 0.6);
         EXPECT_NEAR(element(today_id)->x, x0, 0.5);
         const int steps_after_drag = win->undo->index();
 
@@ -541,6 +601,7 @@ protected:
         on_dialog = [this, picture](QDialog& dialog) {
             auto* job = qobject_cast<PrintJobDialog*>(&dialog);
             if (!job) return int(QDialog::Rejected);
+            if (!picture.isEmpty()) shot(job, picture + QStringLiteral("_opened"));
             choose(job->pr, QUEUE);
             EXPECT_EQ(job->mode->currentData().toString(), QStringLiteral("tspl"));
             const std::pair<int, const char*> ticks[] = { { 0, "2" }, { 2, "1" }, { 3, "5" } };
@@ -553,7 +614,9 @@ protected:
                 job->table->setCurrentCell(row, COL_COPIES);
                 job->table->setFocus();
                 QTest::keyClicks(job->table, QString::fromLatin1(copies));
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QWidget* editor = QApplication::focusWidget();
+                EXPECT_NE(editor, job->table) << "typing opened no editor";
+                if (editor) QTest::keyClick(editor, Qt::Key_Return);
                 QApplication::processEvents();
             }
             if (!picture.isEmpty()) shot(job, picture);
@@ -578,6 +641,14 @@ protected:
         EXPECT_EQ(received.count("PRINT 1,2\r\n"), 1);
         for (size_t k = 0; k < chosen.size(); ++k)
             EXPECT_EQ(decode(labels[k].image), QString::fromLatin1(PRODUCTS[chosen[k].first].barcode)) << k;
+        // What the printer makes of the bytes: the rows' labels scan as the ticked products.
+        const QString a = QString::fromLatin1(PRODUCTS[0].barcode);
+        const QString b = QString::fromLatin1(PRODUCTS[2].barcode);
+        const QString c = QString::fromLatin1(PRODUCTS[3].barcode);
+        const std::vector<std::pair<QStringList, int>> printed = read_tspl_rows(received);
+        const std::vector<std::pair<QStringList, int>> ticked
+            = { { { a, a }, 1 }, { { b, c }, 1 }, { { c, c }, 2 } };
+        EXPECT_EQ(printed, ticked);
     }
 
     static inline CupsScheduler* scheduler = nullptr;
@@ -683,6 +754,7 @@ TEST_F(ShopDay, FromAnEmptyProgramToLabelsOnThePrinterAndFromThePhone)
     EXPECT_EQ(template_id, win->current_template()->id.toStdString());
 
     const Json job = { { "id", 41 }, { "project_id", project_id }, { "template_id", template_id },
+        { "title", "זיתים · מדבקה 50×30" },
         { "product", { { "name", PRODUCTS[4].name }, { "row", 6 } } }, { "qty", 3 } };
     relay.queue(QStringLiteral("station.poll"), RelayReply::json({ { "ok", true }, { "jobs", Json::array({ job }) } }));
     RemoteService* service = win->remote();
@@ -694,7 +766,10 @@ TEST_F(ShopDay, FromAnEmptyProgramToLabelsOnThePrinterAndFromThePhone)
     const QByteArray expected_phone = tspl_job(*win->current_template(), expected_labels({ { 4, 3 } }));
     EXPECT_EQ(phone.size(), expected_phone.size());
     EXPECT_TRUE(phone == expected_phone) << "the phone job's bytes differ from its label's job";
-    EXPECT_EQ(decode(expected_labels({ { 4, 1 } }).front().image), QString::fromLatin1(PRODUCTS[4].barcode));
+    // Three labels two a row: a full row, then one label beside an empty place.
+    const QString e = QString::fromLatin1(PRODUCTS[4].barcode);
+    const std::vector<std::pair<QStringList, int>> phone_rows = { { { e, e }, 1 }, { { "(none)", e }, 1 } };
+    EXPECT_EQ(read_tspl_rows(phone), phone_rows);
     EXPECT_EQ(counted("phone"), 3);
     EXPECT_EQ(counted("desktop"), 16);
     // The phone hears that its job was printed.
@@ -704,6 +779,9 @@ TEST_F(ShopDay, FromAnEmptyProgramToLabelsOnThePrinterAndFromThePhone)
     EXPECT_EQ(report["job_id"], 41);
     EXPECT_EQ(report["status"], "printed");
     shot(win.get(), QStringLiteral("14_phone_printed"));
+    // No unexpected error reached the program's error hook all day.
+    EXPECT_FALSE(QFileInfo::exists(QDir(log_dir()).filePath(QStringLiteral("errors.log"))))
+        << read_all(QDir(log_dir()).filePath(QStringLiteral("errors.log"))).toStdString();
 }
 
 TEST_F(ShopDay, BadInputGetsAHebrewMessageAndLosesNothing)
@@ -774,8 +852,8 @@ TEST_F(ShopDay, BadInputGetsAHebrewMessageAndLosesNothing)
 
     // The project file cannot be replaced: "save failed", the old file as it was, the changes kept.
     const QByteArray before = read_all(project_path);
-    win->current_template()->dpi = 300;
-    win->commit(std::nullopt);
+    choose(field_of<QComboBox>(win->props->body(), QStringLiteral("רזולוציה")), 300);
+    ASSERT_EQ(win->current_template()->dpi, 300);
     ASSERT_TRUE(win->dirty);
     warnings.clear();
     QFile::setPermissions(project_path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -784,6 +862,7 @@ TEST_F(ShopDay, BadInputGetsAHebrewMessageAndLosesNothing)
     EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("שמירה נכשלה|"))) << warnings[0].toStdString();
     EXPECT_EQ(read_all(project_path), before);
     EXPECT_TRUE(win->dirty);
+    EXPECT_TRUE(win->windowTitle().contains(QStringLiteral(" •")));
     shot(win.get(), QStringLiteral("22_save_failed"));
 }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 #include <memory>
 
@@ -36,6 +37,12 @@ Project shop_project(std::optional<DataSource> ds)
     project.templates.push_back(t);
     project.datasource = std::move(ds);
     return project;
+}
+
+// The shown text without the marks that isolate a part of it (they take no room and show nothing).
+QString without_isolates(QString text)
+{
+    return text.remove(QChar(0x2068)).remove(QChar(0x2069));
 }
 
 struct Spies {
@@ -115,7 +122,7 @@ TEST_F(FieldsPanelTest, DataFileLineShowsItsFormInItsColour)
     for (size_t i = 0; i < std::size(cases); ++i) {
         panel->load(shop_project(cases[i].ds), { u8("Price"), u8("Name"), u8("Days") }, cases[i].n_rows,
             cases[i].error);
-        EXPECT_EQ(panel->source->text(), u8(cases[i].text)) << "case " << i;
+        EXPECT_EQ(without_isolates(panel->source->text()), u8(cases[i].text)) << "case " << i;
         EXPECT_EQ(
             panel->source->styleSheet(), u8("text-align: right; color: ") + u8(cases[i].colour) + u8(";"))
             << "case " << i;
@@ -140,10 +147,10 @@ TEST_F(FieldsPanelTest, ALongDataFileLineKeepsItsStartWithinThePanel)
     QApplication::processEvents();
     EXPECT_EQ(panel->source->line(), line);
     EXPECT_EQ(panel->source->toolTip(), line);
-    const QString shown = panel->source->text();
+    const QString shown = without_isolates(panel->source->text());
     EXPECT_TRUE(shown.startsWith(u8("⚠ מחירון"))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
-    EXPECT_LE(panel->source->fontMetrics().horizontalAdvance(shown), panel->source->width());
+    EXPECT_LE(panel->source->fontMetrics().horizontalAdvance(panel->source->text()), panel->source->width());
     // The line stays inside the panel's margins.
     const QRect source = testing::rect_in(panel->source, panel.get());
     EXPECT_GE(source.left(), 10);
@@ -152,7 +159,34 @@ TEST_F(FieldsPanelTest, ALongDataFileLineKeepsItsStartWithinThePanel)
     // Wide enough again, the whole line shows.
     panel->resize(1200, 460);
     QApplication::processEvents();
-    EXPECT_EQ(panel->source->text(), line);
+    EXPECT_EQ(without_isolates(panel->source->text()), line);
+}
+
+// A Hebrew file name with a Latin extension: the count stands after the whole name in the
+// right-to-left line (to its left), never between the name and its extension. The positions come
+// from the text layout that paints the line.
+TEST_F(FieldsPanelTest, TheRowCountStandsAfterTheWholeFileName)
+{
+    for (const char* file : { "מוצרים.csv", "prices.xlsx", "מחירון 2026.xlsx" }) {
+        SCOPED_TRACE(file);
+        panel->load(shop_project(DataSource { u8("/data/") + u8(file) }), {}, 5);
+        QApplication::processEvents();
+        const QString shown = panel->source->text();
+        QTextLayout layout(shown, panel->source->font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        const qsizetype name_at = shown.indexOf(u8(file));
+        const qsizetype count_at = shown.indexOf(u8("· 5 שורות")) + 2;
+        ASSERT_GE(name_at, 0) << shown.toStdString();
+        double name_left = 1e9;
+        for (qsizetype i = name_at; i <= name_at + u8(file).size(); ++i)
+            name_left = std::min(name_left, line.cursorToX(int(i)));
+        EXPECT_LT(line.cursorToX(int(count_at)), name_left) << shown.toStdString();
+    }
 }
 
 TEST_F(FieldsPanelTest, RowsCarryWhatTheCardsShow)
