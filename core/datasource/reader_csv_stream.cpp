@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -325,16 +326,13 @@ public:
     {
     }
 
-    // False when the bytes are no text in the encoding.
-    bool text(size_t column, const unsigned char* bytes, size_t size, QString& out)
+    // None when the bytes are no text in the encoding.
+    std::optional<QString> text(size_t column, const unsigned char* bytes, size_t size)
     {
-        if (size == 0) {
-            out = QString();
-            return true;
-        }
+        if (size == 0) return QString();
         char16_t* const units = blocks_.room(size);
         const size_t count = decode(encoding_, bytes, size, units);
-        if (count == NOT_TEXT) return false;
+        if (count == NOT_TEXT) return std::nullopt;
         size_t begin = 0;
         size_t end = count;
         while (begin < end && is_space(units[begin]))
@@ -343,27 +341,18 @@ public:
             --end;
         const char16_t* const text = units + begin;
         const size_t length = end - begin;
-        if (length == 0) {
-            out = QString();
-            return true;
-        }
-        if (length > LONGEST || column >= COLUMNS) {
-            out = blocks_.keep(text, length);
-            return true;
-        }
+        if (length == 0) return QString();
+        if (length > LONGEST || column >= COLUMNS) return blocks_.keep(text, length);
         const std::uint64_t hash = hash_units(text, length);
         if (columns_.size() <= column) columns_.resize(column + 1);
         if (!columns_[column]) columns_[column] = std::make_unique<Slot[]>(SLOTS);
         Slot& slot = columns_[column][hash & (SLOTS - 1)];
         if (slot.hash == hash && size_t(slot.text.size()) == length
-            && std::memcmp(slot.text.constData(), text, length * sizeof(char16_t)) == 0) {
-            out = slot.text;
-            return true;
-        }
-        out = blocks_.keep(text, length);
+            && std::equal(text, text + length, reinterpret_cast<const char16_t*>(slot.text.constData())))
+            return slot.text;
         slot.hash = hash;
-        slot.text = out;
-        return true;
+        slot.text = blocks_.keep(text, length);
+        return slot.text;
     }
 
 private:
@@ -583,9 +572,9 @@ private:
     {
         const unsigned char* raw = run_ ? run_ : reinterpret_cast<const unsigned char*>(field_.data());
         const size_t raw_size = run_ ? run_size_ : field_.size();
-        QString text;
-        if (!texts_.text(record_.size(), raw, raw_size, text)) outcome_ = Outcome::NotText;
-        record_.emplace_back(std::move(text));
+        std::optional<QString> text = texts_.text(record_.size(), raw, raw_size);
+        if (!text) outcome_ = Outcome::NotText;
+        record_.emplace_back(text ? std::move(*text) : QString());
         field_.clear();
         run_ = nullptr;
     }
@@ -703,7 +692,7 @@ public:
         read(from, to - from);
         const size_t check_begin = index == 0 ? 0 : character_start(size_t(begin - from));
         const size_t check_end = index + 1 == layout_.count ? window_size_ : character_start(size_t(end - from));
-        if (check_end > check_begin && !is_valid(layout_.encoding, window_.data() + check_begin, check_end - check_begin))
+        if (check_end > check_begin && !is_valid(layout_.encoding, window_.get() + check_begin, check_end - check_begin))
             return false;
         if (skip_rows) return true;
         if (!start) start = first_line_start(from, begin, end);
@@ -722,8 +711,12 @@ public:
 private:
     void read(std::uint64_t from, std::uint64_t size)
     {
-        window_.resize(size_t(size));
-        window_size_ = source_.read_at(file_ ? &*file_ : nullptr, from, window_.data(), size_t(size));
+        // Grown, never cleared: the bytes are overwritten by the read.
+        if (window_capacity_ < size) {
+            window_ = std::make_unique_for_overwrite<unsigned char[]>(size_t(size));
+            window_capacity_ = size_t(size);
+        }
+        window_size_ = source_.read_at(file_ ? &*file_ : nullptr, from, window_.get(), size_t(size));
     }
 
     // The first position at or past `at` that is no UTF-8 continuation byte (three at most are
@@ -754,13 +747,13 @@ private:
         out.parsed = true;
         out.start = start;
         std::uint64_t next = from + window_size_;
-        bool running = start >= next || parser.feed(window_.data() + (start - from), size_t(next - start));
+        bool running = start >= next || parser.feed(window_.get() + (start - from), size_t(next - start));
         while (running && next < layout_.size) {
             const size_t wanted = size_t(std::min<std::uint64_t>(layout_.size - next, 4 * OVERRUN_BYTES));
             read(next, wanted);
             if (window_size_ == 0) break; // the file became shorter
             next += window_size_;
-            running = parser.feed(window_.data(), window_size_);
+            running = parser.feed(window_.get(), window_size_);
         }
         if (running) parser.finish();
         out.outcome = parser.outcome();
@@ -771,7 +764,8 @@ private:
     const ByteSource& source_;
     const Layout& layout_;
     std::optional<ByteFile> file_;
-    std::vector<unsigned char> window_;
+    std::unique_ptr<unsigned char[]> window_;
+    size_t window_capacity_ = 0;
     size_t window_size_ = 0;
     std::string field_;
     FieldTexts texts_;
@@ -850,7 +844,7 @@ public:
         threads_.clear();
         if (not_text_) return std::nullopt;
         if (over_limit_) check_table_cells(max_cells_ + 1, "file", max_cells_);
-        return std::move(table_);
+        return joined();
     }
 
 private:
@@ -860,7 +854,7 @@ private:
     {
         exact_cells_ = kept_cells_;
         Budget budget;
-        budget.max_rows = max_rows_ > 0 ? max_rows_ - table_.size() : 0;
+        budget.max_rows = max_rows_ > 0 ? max_rows_ - kept_rows_ : 0;
         budget.max_cells = max_cells_;
         budget.cells = &exact_cells_;
         return budget;
@@ -869,16 +863,37 @@ private:
     // The piece's rows in file order, up to the row limit; true when nothing more is wanted.
     bool keep(PieceRows& piece)
     {
-        for (TableRow& row : piece.rows) {
-            if (max_rows_ > 0 && table_.size() >= max_rows_) return true;
+        size_t taken = 0;
+        bool enough = false;
+        for (const TableRow& row : piece.rows) {
+            if (max_rows_ > 0 && kept_rows_ >= max_rows_) {
+                enough = true;
+                break;
+            }
             kept_cells_ += std::max<size_t>(row.size(), 1);
             if (kept_cells_ > max_cells_) {
                 over_limit_ = true;
-                return true;
+                enough = true;
+                break;
             }
-            table_.push_back(std::move(row));
+            ++taken;
+            ++kept_rows_;
         }
-        return (max_rows_ > 0 && table_.size() >= max_rows_) || piece.outcome == Outcome::TooManyCells;
+        piece.rows.resize(taken);
+        kept_.push_back(std::move(piece.rows));
+        return enough || (max_rows_ > 0 && kept_rows_ >= max_rows_) || piece.outcome == Outcome::TooManyCells;
+    }
+
+    // The kept pieces' rows as one table, its row list allocated once.
+    Table joined()
+    {
+        Table table;
+        table.reserve(kept_rows_);
+        for (Table& rows : kept_) {
+            std::move(rows.begin(), rows.end(), std::back_inserter(table));
+            Table().swap(rows);
+        }
+        return table;
     }
 
     PieceRows wait_for(size_t index)
@@ -923,7 +938,8 @@ private:
     size_t max_rows_;
     size_t max_cells_;
 
-    Table table_;
+    std::vector<Table> kept_;
+    size_t kept_rows_ = 0;
     size_t kept_cells_ = 0;
     std::atomic<size_t> exact_cells_ { 0 };
     bool over_limit_ = false;
