@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -248,6 +249,27 @@ bool is_space(char16_t unit)
     return is_unicode_space(unit);
 }
 
+bool same_units(const char16_t* a, const char16_t* b, size_t size)
+{
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < size; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// Each byte of a word that equals `byte` gets its high bit set; the lowest one set is exact.
+std::uint64_t bytes_equal_to(std::uint64_t word, unsigned char byte)
+{
+    const std::uint64_t x = word ^ (0x0101010101010101ULL * byte);
+    return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+}
+
 std::uint64_t hash_units(const char16_t* units, size_t size)
 {
     std::uint64_t hash = std::uint64_t(size) * 0x9E3779B97F4A7C15ULL;
@@ -343,13 +365,22 @@ public:
         const size_t length = end - begin;
         if (length == 0) return QString();
         if (length > LONGEST || column >= COLUMNS) return blocks_.keep(text, length);
-        const std::uint64_t hash = hash_units(text, length);
         if (columns_.size() <= column) columns_.resize(column + 1);
-        if (!columns_[column]) columns_[column] = std::make_unique<Slot[]>(SLOTS);
-        Slot& slot = columns_[column][hash & (SLOTS - 1)];
+        Column& texts = columns_[column];
+        if (texts.unshared) return blocks_.keep(text, length);
+        const std::uint64_t hash = hash_units(text, length);
+        if (!texts.table) texts.table = std::make_unique<Slot[]>(SLOTS);
+        Slot& slot = texts.table[hash & (SLOTS - 1)];
         if (slot.hash == hash && size_t(slot.text.size()) == length
-            && std::equal(text, text + length, reinterpret_cast<const char16_t*>(slot.text.constData())))
+            && same_units(text, reinterpret_cast<const char16_t*>(slot.text.constData()), length)) {
+            ++texts.shared;
             return slot.text;
+        }
+        // A column of codes that never repeat (barcodes, SKUs) is not looked up any more.
+        if (++texts.made == TRIAL && texts.shared < TRIAL / 16) {
+            texts.unshared = true;
+            texts.table.reset();
+        }
         slot.hash = hash;
         slot.text = blocks_.keep(text, length);
         return slot.text;
@@ -360,14 +391,23 @@ private:
     static constexpr size_t LONGEST = 64; // longer texts rarely repeat
     static constexpr size_t COLUMNS = 256;
 
+    static constexpr size_t TRIAL = 1024; // texts made before a column is judged
+
     struct Slot {
         std::uint64_t hash = 0;
         QString text;
     };
 
+    struct Column {
+        std::unique_ptr<Slot[]> table;
+        size_t made = 0;
+        size_t shared = 0;
+        bool unshared = false;
+    };
+
     Encoding encoding_;
     TextBlocks blocks_;
-    std::vector<std::unique_ptr<Slot[]>> columns_;
+    std::vector<Column> columns_;
 };
 
 // What a record parser may still take. The cell count is shared by the readers of one file, so a
@@ -531,6 +571,18 @@ private:
     {
         const size_t start = pos_;
         const unsigned char delimiter = static_cast<unsigned char>(delimiter_);
+        // Eight bytes at a time while none of them ends the run.
+        while (pos_ + 8 <= size_) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes_ + pos_, 8);
+            const std::uint64_t ends
+                = bytes_equal_to(word, delimiter) | bytes_equal_to(word, '\n') | bytes_equal_to(word, '\r');
+            if (ends) {
+                pos_ += size_t(std::countr_zero(ends)) / 8;
+                break;
+            }
+            pos_ += 8;
+        }
         while (pos_ < size_) {
             const unsigned char c = bytes_[pos_];
             if (c == delimiter || c == '\n' || c == '\r') break;
