@@ -2,6 +2,7 @@
 
 #include "core/printing/pool_work.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace orvanta {
@@ -47,6 +48,21 @@ QByteArray assemble_job(const JobLayout& layout, const std::vector<PackedRow>& r
     JobFrame frame = frame_job(layout, shapes);
     char* const out = frame.job.data();
     work_on_pool(rows.size(), 0, [&](std::size_t i) { layout.write_bitmap(rows[i].mono, out + frame.bitmap_at[i]); });
+    return std::move(frame.job);
+}
+
+QByteArray assemble_job(const JobLayout& layout, const std::vector<PrintRow>& rows)
+{
+    std::vector<RowShape> shapes;
+    shapes.reserve(rows.size());
+    for (const PrintRow& row : rows) {
+        const int width = std::max(0, row.image.width());
+        shapes.push_back(RowShape { width, (width + 7) / 8, std::max(0, row.image.height()), row.copies });
+    }
+    JobFrame frame = frame_job(layout, shapes);
+    char* const out = frame.job.data();
+    work_on_pool(rows.size(), 0,
+        [&](std::size_t i) { layout.write_bitmap(to_mono_rows(rows[i].image), out + frame.bitmap_at[i]); });
     return std::move(frame.job);
 }
 

@@ -44,4 +44,8 @@ JobFrame frame_job(const JobLayout& layout, const std::vector<RowShape>& rows);
 // The whole job of the rows, the bitmaps written on every core.
 QByteArray assemble_job(const JobLayout& layout, const std::vector<PackedRow>& rows);
 
+// The same of grayscale rows, each packed by the thread that writes it, so the packed rows are
+// never all held at once.
+QByteArray assemble_job(const JobLayout& layout, const std::vector<PrintRow>& rows);
+
 } // namespace orvanta

@@ -32,7 +32,7 @@ QByteArray tspl_media(const Template& t)
 
 QByteArray build_tspl(const Template& t, const std::vector<PrintRow>& rows)
 {
-    return build_tspl_packed(t, pack_rows(rows));
+    return assemble_job(tspl_layout(t), rows);
 }
 
 JobLayout tspl_layout(const Template& t)

@@ -32,7 +32,7 @@ QByteArray zpl_media(const Template& t)
 
 QByteArray build_zpl(const Template& t, const std::vector<PrintRow>& rows)
 {
-    return build_zpl_packed(t, pack_rows(rows));
+    return assemble_job(zpl_layout(t), rows);
 }
 
 JobLayout zpl_layout(const Template& t)
