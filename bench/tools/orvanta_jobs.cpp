@@ -4,8 +4,10 @@
 //   orvanta_jobs price-roll CSV DPI OUT [THREADS|here]
 //                                           the shelf-price format on a two-column roll, one label
 //                                           per data row, to a TSPL file; THREADS 0 (default) uses
-//                                           every core the process may use, "here" paints one
-//                                           label at a time on the main thread
+//                                           every core the process may use, each row rendered,
+//                                           laid out and packed by one thread; "here" paints one
+//                                           label at a time on the main thread and lays out and
+//                                           packs them all afterwards
 // Prints the job's own time and the process's peak resident memory on standard error. The table
 // is not freed before the process ends, as the designer keeps it.
 #include "core/datasource/datasource.h"
@@ -86,27 +88,31 @@ int price_roll_job(const QString& csv, int dpi, const QString& out, const QStrin
         contexts.emplace_back(record_from_row(fields, row), counter);
         counter += tpl->counter_step;
     }
-    LabelBatch batch;
-    batch.reserve(contexts.size());
+    QByteArray payload;
+    std::size_t row_count = 0;
     if (threads == u"here") {
+        LabelBatch batch;
+        batch.reserve(contexts.size());
         for (Context& ctx : contexts)
             batch.push_back({ render_template_here(*tpl, nullptr, ctx, true), 1 });
+        std::vector<PrintRow> rows = compose_rows(*tpl, batch);
+        for (PrintRow& row : rows)
+            row.image = prepare(std::move(row.image), *tpl);
+        payload = build_tspl(*tpl, rows);
+        row_count = rows.size();
     } else {
-        for (QImage& label : render_labels(*tpl, nullptr, contexts, true, {}, threads.toInt()))
-            batch.push_back({ std::move(label), 1 });
+        const std::vector<PackedRow> rows = render_packed_rows(*tpl, nullptr, contexts, {}, threads.toInt());
+        payload = build_tspl_packed(*tpl, rows);
+        row_count = rows.size();
     }
-    std::vector<PrintRow> rows = compose_rows(*tpl, batch);
-    for (PrintRow& row : rows)
-        row.image = prepare(std::move(row.image), *tpl);
-    const QByteArray payload = build_tspl(*tpl, rows);
     QFile file(out);
     if (!file.open(QIODevice::WriteOnly) || file.write(payload) != payload.size()) return 2;
     file.close();
     report("price-roll", timer,
         QStringLiteral("%1 labels at %2 dpi, %3 rows, %4 bytes")
-            .arg(batch.size())
+            .arg(contexts.size())
             .arg(dpi)
-            .arg(rows.size())
+            .arg(row_count)
             .arg(payload.size()));
     return 0;
 }

@@ -2,6 +2,8 @@
 // A print's labels rendered on every core the process may use. Labels are independent until they
 // are laid out in rows, so each one is painted whole by one thread of the painter pool.
 #include "core/model/model.h"
+#include "core/printing/label_rows.h"
+#include "core/printing/pool_work.h"
 #include "core/tokens/tokens.h"
 
 #include <QImage>
@@ -13,7 +15,7 @@ namespace orvanta {
 
 // Called on the calling thread with the number of labels finished so far, each time it grows;
 // returning false cancels the batch.
-using BatchProgress = std::function<bool(std::size_t finished)>;
+using BatchProgress = WorkProgress;
 
 // The label of every context, as render_template(t, project, contexts[i], printing) gives it, in
 // the order of the contexts; each context receives its own warnings in the order one render gives
@@ -22,5 +24,12 @@ using BatchProgress = std::function<bool(std::size_t finished)>;
 // after the threads have stopped: the one of the earliest label that failed.
 std::vector<QImage> render_labels(const Template& t, const Project* project, std::vector<Context>& contexts,
     bool printing = true, const BatchProgress& progress = {}, int threads = 0);
+
+// A print of one label for every context, straight to the rows a raw job sends: the very rows
+// that render_labels, compose_rows, prepare and to_mono_rows give one after the other, while only
+// the packed rows are kept. Each row is rendered, laid out, turned, shifted and packed by one
+// thread; progress counts labels. Warnings, errors and cancelling as render_labels.
+std::vector<PackedRow> render_packed_rows(const Template& t, const Project* project,
+    std::vector<Context>& contexts, const BatchProgress& progress = {}, int threads = 0);
 
 } // namespace orvanta

@@ -82,6 +82,10 @@ void print_driver(const QString& printer_name, const Template& t, const std::vec
             + QStringLiteral(" מ\"מ"));
     printer->set_document_name(QStringLiteral("Orvanta"));
 
+    // Nothing to print makes no job: an opened and ended driver document is one blank page, and a
+    // label printer feeds one blank label for it.
+    if (rows.empty()) return;
+
     const int resolution = printer->resolution();
     const QRectF target(0, 0, width_mm / 25.4 * resolution, height_mm / 25.4 * resolution);
 

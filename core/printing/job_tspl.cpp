@@ -30,11 +30,11 @@ void append_complemented(QByteArray& out, const QByteArray& bits)
 }
 
 // Room for every bitmap and its commands, so the job grows once.
-qsizetype job_size(const std::vector<PrintRow>& rows)
+qsizetype job_size(const std::vector<PackedRow>& rows)
 {
     qsizetype size = 0;
-    for (const PrintRow& row : rows)
-        size += qsizetype((row.image.width() + 7) / 8) * row.image.height() + 64;
+    for (const PackedRow& row : rows)
+        size += row.mono.bits.size() + 64;
     return size;
 }
 
@@ -50,11 +50,16 @@ QByteArray tspl_media(const Template& t)
 
 QByteArray build_tspl(const Template& t, const std::vector<PrintRow>& rows)
 {
+    return build_tspl_packed(t, pack_rows(rows));
+}
+
+QByteArray build_tspl_packed(const Template& t, const std::vector<PackedRow>& rows)
+{
     QByteArray job = "SIZE " + millimetres(t.liner_width()) + " mm," + millimetres(t.height) + " mm\r\n";
     job += tspl_media(t);
     job.reserve(job.size() + job_size(rows));
-    for (const PrintRow& row : rows) {
-        const MonoRows mono = to_mono_rows(row.image);
+    for (const PackedRow& row : rows) {
+        const MonoRows& mono = row.mono;
         job += "CLS\r\n";
         job += "BITMAP 0,0," + number(mono.bytes_per_row) + "," + number(mono.dot_rows) + ",0,";
         append_complemented(job, mono.bits);

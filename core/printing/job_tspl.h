@@ -16,4 +16,7 @@ QByteArray tspl_media(const Template& t);
 // complemented, since in TSPL a 0 bit prints.
 QByteArray build_tspl(const Template& t, const std::vector<PrintRow>& rows);
 
+// The same job from rows already packed: build_tspl(t, rows) equals build_tspl_packed(t, pack_rows(rows)).
+QByteArray build_tspl_packed(const Template& t, const std::vector<PackedRow>& rows);
+
 } // namespace orvanta

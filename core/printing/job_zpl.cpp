@@ -23,11 +23,11 @@ void append_hex(QByteArray& out, const QByteArray& bits)
 }
 
 // Room for every label's hex data and its commands, so the job grows once.
-qsizetype job_size(const std::vector<PrintRow>& rows)
+qsizetype job_size(const std::vector<PackedRow>& rows)
 {
     qsizetype size = 0;
-    for (const PrintRow& row : rows)
-        size += 2 * qsizetype((row.image.width() + 7) / 8) * row.image.height() + 128;
+    for (const PackedRow& row : rows)
+        size += 2 * row.mono.bits.size() + 128;
     return size;
 }
 
@@ -43,14 +43,19 @@ QByteArray zpl_media(const Template& t)
 
 QByteArray build_zpl(const Template& t, const std::vector<PrintRow>& rows)
 {
+    return build_zpl_packed(t, pack_rows(rows));
+}
+
+QByteArray build_zpl_packed(const Template& t, const std::vector<PackedRow>& rows)
+{
     QByteArray job;
     job.reserve(job_size(rows));
-    for (const PrintRow& row : rows) {
-        const MonoRows mono = to_mono_rows(row.image);
+    for (const PackedRow& row : rows) {
+        const MonoRows& mono = row.mono;
         const QByteArray total_bytes = QByteArray::number(qint64(mono.bytes_per_row) * mono.dot_rows);
         job += "^XA";
         job += zpl_media(t);
-        job += "^PW" + QByteArray::number(row.image.width());
+        job += "^PW" + QByteArray::number(row.width_dots);
         job += "^LL" + QByteArray::number(mono.dot_rows);
         job += "^LH0,0^FO0,0^GFA,";
         job += total_bytes + "," + total_bytes + "," + QByteArray::number(mono.bytes_per_row) + ",";

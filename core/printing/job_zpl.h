@@ -15,4 +15,7 @@ QByteArray zpl_media(const Template& t);
 // ^XA … ^XZ for every row, the one-bit row as ASCII hex (a 1 bit prints) and the copies in ^PQ.
 QByteArray build_zpl(const Template& t, const std::vector<PrintRow>& rows);
 
+// The same job from rows already packed: build_zpl(t, rows) equals build_zpl_packed(t, pack_rows(rows)).
+QByteArray build_zpl_packed(const Template& t, const std::vector<PackedRow>& rows);
+
 } // namespace orvanta

@@ -1,6 +1,7 @@
 #include "core/printing/label_rows.h"
 
 #include "core/model/number_text.h"
+#include "core/printing/pool_work.h"
 
 #include <QPainter>
 #include <QTransform>
@@ -104,6 +105,24 @@ void shift_in_place(QImage& img, QPoint shift)
 double dots_per_mm(const Template& t)
 {
     return t.dpi / 25.4;
+}
+
+QImage compose_row(const Template& t, const std::vector<const QImage*>& labels)
+{
+    const double k = dots_per_mm(t);
+    return paint_row(t, labels, whole_dots(t.liner_width() * k), whole_dots(t.height * k));
+}
+
+PackedRow pack_row(const QImage& row, int copies)
+{
+    return PackedRow { row.width(), to_mono_rows(row), copies };
+}
+
+std::vector<PackedRow> pack_rows(const std::vector<PrintRow>& rows, int threads)
+{
+    std::vector<PackedRow> packed(rows.size());
+    work_on_pool(rows.size(), threads, [&](std::size_t i) { packed[i] = pack_row(rows[i].image, rows[i].copies); });
+    return packed;
 }
 
 std::vector<PrintRow> compose_rows(const Template& t, const LabelBatch& labels)

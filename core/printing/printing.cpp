@@ -3,6 +3,7 @@
 #include "core/printing/job_tspl.h"
 #include "core/printing/job_zpl.h"
 #include "core/model/number_text.h"
+#include "core/printing/pool_work.h"
 #include "core/printing/stats.h"
 #include "platform/raw_spooler.h"
 
@@ -72,8 +73,7 @@ PrintResult print_labels(const Template& t, const LabelBatch& labels, const QStr
 void send_rows(const Template& t, std::vector<PrintRow> rows, const QString& printer, const QString& mode)
 {
     // A list handed over whole lets every row be turned and shifted without a second copy.
-    for (PrintRow& row : rows)
-        row.image = prepare(std::move(row.image), t);
+    work_on_pool(rows.size(), 0, [&](std::size_t i) { rows[i].image = prepare(std::move(rows[i].image), t); });
 
     if (mode == u"driver")
         print_driver(printer, t, rows);

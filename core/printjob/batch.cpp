@@ -49,4 +49,21 @@ LabelBatch render_batch(const Template& t, const Project* project, const std::ve
     return labels;
 }
 
+LabelBatch render_batch_on_cores(const Template& t, const Project* project, const std::vector<BatchRow>& rows,
+    const BatchProgress& progress, int threads)
+{
+    std::vector<Context> contexts;
+    contexts.reserve(rows.size());
+    for (size_t k = 0; k < rows.size(); ++k)
+        contexts.emplace_back(
+            rows[k].record, batch_counter(t.counter_start, t.counter_step, std::int64_t(k)));
+    std::vector<QImage> images = render_labels(t, project, contexts, true, progress, threads);
+    LabelBatch labels;
+    if (images.empty()) return labels; // cancelled
+    labels.reserve(rows.size());
+    for (size_t k = 0; k < rows.size(); ++k)
+        labels.push_back({ std::move(images[k]), rows[k].copies });
+    return labels;
+}
+
 } // namespace orvanta

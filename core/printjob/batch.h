@@ -2,6 +2,7 @@
 // A print job's batch: the rows checked before anything is sent, and one label rendered per row
 // with a running counter, its copies travelling as a count.
 #include "core/datasource/value_map.h"
+#include "core/printing/batch_render.h"
 #include "core/printing/label_rows.h"
 
 #include <QStringList>
@@ -31,5 +32,10 @@ QImage render_row(const Template& t, const Project* project, const Record& recor
 
 // One (label, copies) pair per row, in order, the first counter at the template's counter_start.
 LabelBatch render_batch(const Template& t, const Project* project, const std::vector<BatchRow>& rows);
+
+// The same batch painted on `threads` painter threads (0: every core the process may use) while
+// progress reports on the calling thread; empty when progress cancels it.
+LabelBatch render_batch_on_cores(const Template& t, const Project* project, const std::vector<BatchRow>& rows,
+    const BatchProgress& progress = {}, int threads = 0);
 
 } // namespace orvanta

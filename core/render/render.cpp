@@ -222,7 +222,7 @@ QImage render_template_here(const Template& tpl, const Project* project, Context
         }
         return raster;
     }
-    raster.fill(QColor(Qt::white));
+    raster.fill(255u); // white, set directly: a colour would go through a painter
     raster.setDotsPerMeterX(dots_per_metre(tpl.dpi));
     raster.setDotsPerMeterY(dots_per_metre(tpl.dpi));
     QPainter p(&raster);

@@ -3,9 +3,13 @@
 #include "core/render/render.h"
 #include "core/model/unicode_text.h"
 
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
+#include <cmath>
 
 namespace orvanta {
 
@@ -68,12 +72,42 @@ QTextOption line_option(const Element& el, const QString& text)
     return option;
 }
 
+// Qt's raster engine keeps glyphs up to this many dots in its glyph cache and fills larger ones
+// from their outlines.
+constexpr double LARGEST_CACHED_GLYPH_DOTS = 64;
+
+// FreeType keeps, on the face that all sizes of one font file share on a thread, the sub-dot offset
+// at which Qt last rasterised a glyph into its cache, and applies it to every outline loaded later.
+// The outlines of large text then move by up to a twentieth of a dot with whatever the thread
+// drew before, and so do their edge dots. A new font engine on a face sets that offset back to
+// zero, so large text is filled from the same outlines whatever came before it.
+void settle_outline_offsets(const QPainter& p, const QFont& font, const QStringList& lines, const QTextOption& option)
+{
+    const double scale = std::sqrt(std::abs(p.combinedTransform().determinant()));
+    if (font.pixelSize() * scale <= LARGEST_CACHED_GLYPH_DOTS) return;
+    std::vector<QRawFont> settled;
+    for (const QString& line : lines) {
+        QTextLayout layout(line, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            QRawFont face = run.rawFont();
+            if (std::find(settled.begin(), settled.end(), face) != settled.end()) continue;
+            settled.push_back(face);
+            face.setPixelSize(face.pixelSize() + 1);
+        }
+    }
+}
+
 void draw_lines(
     QPainter& p, const QRectF& box, const QStringList& lines, double line_height, const QTextOption& option)
 {
     const double top = box.top() + (box.height() - lines.size() * line_height) / 2;
     p.save();
     p.setClipRect(box.adjusted(-1, -1, 1, 1));
+    settle_outline_offsets(p, p.font(), lines, option);
     for (qsizetype i = 0; i < lines.size(); ++i)
         p.drawText(QRectF(box.left(), top + i * line_height, box.width(), line_height), lines[i], option);
     p.restore();

@@ -231,17 +231,26 @@ TEST_F(CupsPrint, DriverPathPrintsOnePagePerCopyAtTheLabelSize)
     EXPECT_EQ(boxes, QStringList({ "292x85", "292x85" }));
 }
 
-// An empty batch on the driver path returns with 0 rows, counting nothing.
+// An empty batch on the driver path returns with 0 rows, counting nothing, and makes no job: the
+// printer is still looked up and given its page, but no document is opened, since an empty one
+// would feed a blank label. The next job to arrive is the one sent after it.
 TEST_F(CupsPrint, EmptyBatchOnTheDriverPathReturnsNoRows)
 {
     const DriverPrinterFactory previous = replace_driver_printer_factory(&make_qt_driver_printer);
     const PrintResult result = print_labels(two_column_stock(QStringLiteral("driver")), {});
+    QString missing;
+    try {
+        print_labels(two_column_stock(QStringLiteral("driver")), {}, QStringLiteral("NO_SUCH_QUEUE"));
+    } catch (const PrintError& error) {
+        missing = error.message();
+    }
     replace_driver_printer_factory(previous);
     EXPECT_EQ(result.mode, QStringLiteral("driver"));
     EXPECT_EQ(result.rows, 0);
-    // The driver's job is opened and ended as for any batch; it holds no label row.
-    const QByteArray received = next_job();
-    EXPECT_TRUE(received.startsWith("%PDF")) << received.left(40).toStdString();
+    EXPECT_EQ(missing, QStringLiteral("המדפסת 'NO_SUCH_QUEUE' לא נמצאה"));
+    const QByteArray calibration = *sensor_calibration_payload(QStringLiteral("tspl"));
+    send_raw(QUEUE, calibration, QStringLiteral("Orvanta - sensor calibration"));
+    EXPECT_EQ(next_job(), calibration);
     EXPECT_FALSE(QFile::exists(QDir(home_.file(".tarvel-mirelune")).filePath("stats.json")));
 }
 #endif

@@ -3,6 +3,7 @@
 #include "core/datasource/datasource.h"
 #include "core/printing/mono.h"
 #include "core/printing/printing.h"
+#include "core/printjob/batch_job.h"
 #include "core/printjob/copies.h"
 #include "core/printjob/print_choices.h"
 #include "core/printjob/row_ranges.h"
@@ -19,7 +20,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,7 +32,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -47,20 +46,47 @@ QWidget* CopiesDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     return editor;
 }
 
-// A long batch in the making: its choices, held for the whole run, and the labels made so far.
-// It is driven by turns of the dialog's own event loop, never by a loop nested inside _print, so
-// nothing else (a phone job, a second press of print) runs in the middle of it.
+// The wait cursor for as long as a print is on its way to the printer, taken away however it ends.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// A print in the making: its choices, held for the whole run. A long batch is made by a worker
+// (rendered on every core, sent from there on a raw path) while this thread keeps the window and
+// the progress window alive; the worker tells of its progress through queued calls, never by a
+// loop nested inside _print, so nothing else (a phone job, a second press of print) runs in the
+// middle of the press.
 struct PrintJobDialog::Run {
     TemplatePtr t;
     QString printer;
     QString route;
-    std::vector<BatchRow> rows;
+    std::vector<BatchRow> rows; // handed to the job of a long batch
     QStringList issues;
-    LabelBatch labels;
     QPointer<QProgressDialog> prog;
     QProgressBar* bar = nullptr; // owned by prog
-    QTimer* turn = nullptr; // owned by the dialog
-    bool cancelled = false;
+    std::optional<WaitCursor> waiting;
+    std::unique_ptr<BatchJob> job; // last: stopped and joined before anything above goes
+
+    // The progress window goes once the labels are made; its cancel could not stop a job on its
+    // way to the printer.
+    void close_progress()
+    {
+        bar = nullptr;
+        if (!prog) return;
+        QObject::disconnect(prog, nullptr, nullptr, nullptr); // closing it would say "cancelled"
+        prog->close();
+        prog->deleteLater();
+    }
+
+    ~Run()
+    {
+        job.reset();
+        close_progress();
+    }
 };
 
 PrintJobDialog::PrintJobDialog(WindowApi& main_window, QWidget* parent, std::function<PrinterList()> printers)
@@ -209,7 +235,10 @@ PrintJobDialog::PrintJobDialog(WindowApi& main_window, QWidget* parent, std::fun
     }
 }
 
-PrintJobDialog::~PrintJobDialog() = default;
+PrintJobDialog::~PrintJobDialog()
+{
+    run_.reset(); // the worker stops before the project and the window it reads from go
+}
 
 TemplatePtr PrintJobDialog::chosen_template() const
 {
@@ -495,91 +524,111 @@ void PrintJobDialog::_print()
         return;
 
     if (int(sel.size()) <= PROGRESS_ROWS) {
-        run->labels = render_batch(*run->t, p, run->rows);
-        _send(*run);
+        // A short batch is made at once: no event runs while it is rendered and sent.
+        const LabelBatch labels = render_batch_on_cores(*run->t, p, run->rows, {}, render_threads);
+        _send(*run, labels);
         return;
     }
-    // A long batch: rendered in turns of the dialog's event loop behind a window-modal progress
-    // window, so the window repaints and its cancel button answers without a nested loop.
+    _start_job(std::move(run));
+}
+
+void PrintJobDialog::_start_job(std::unique_ptr<Run> run)
+{
+    const int row_count = int(run->rows.size());
     run->prog = new QProgressDialog(
-        QStringLiteral("מכין מדבקות…"), QStringLiteral("ביטול"), 0, int(sel.size()), this);
+        QStringLiteral("מכין מדבקות…"), QStringLiteral("ביטול"), 0, row_count, this);
     run->bar = new QProgressBar;
     run->prog->setBar(run->bar); // moved by value from here on: setValue of a modal one runs events
-    run->bar->setRange(0, int(sel.size()));
+    run->bar->setRange(0, row_count);
     run->prog->setAutoClose(false);
     run->prog->setAutoReset(false);
     run->prog->setWindowModality(Qt::WindowModal);
     const auto cancel = [this] {
-        if (run_) run_->cancelled = true;
+        if (run_ && run_->job) run_->job->cancel();
     };
     connect(run->prog, &QProgressDialog::canceled, this, cancel);
     connect(run->prog, &QDialog::rejected, this, cancel); // Escape
     run->prog->show();
-    run->turn = new QTimer(this);
-    run->turn->setInterval(0);
-    connect(run->turn, &QTimer::timeout, this, [this] { _render_turn(); });
-    run->labels.reserve(run->rows.size());
+    BatchJob::Order order { run->t, p, std::move(run->rows), run->printer, run->route, render_threads };
     run_ = std::move(run);
-    run_->turn->start();
+    run_->job = std::make_unique<BatchJob>(std::move(order), [this] { _job_moved(); }, batch_hook);
 }
 
-void PrintJobDialog::_render_turn()
+void PrintJobDialog::_job_moved()
 {
-    if (!run_) return;
+    // On the worker: one queued look at a time, however fast the labels come.
+    if (job_news_.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            job_news_.store(false);
+            _follow_job();
+        },
+        Qt::QueuedConnection);
+}
+
+void PrintJobDialog::_follow_job()
+{
+    if (!run_ || !run_->job) return; // a look queued before the job ended
     Run& run = *run_;
-    QElapsedTimer slice;
-    slice.start();
-    do {
-        if (run.cancelled || !run.prog) {
-            _end_run();
-            return;
-        }
-        const size_t k = run.labels.size();
-        if (k == run.rows.size()) break;
-        const std::int64_t counter
-            = batch_counter(run.t->counter_start, run.t->counter_step, std::int64_t(k));
-        run.labels.push_back({ render_row(*run.t, p, run.rows[k].record, counter), run.rows[k].copies });
-        run.bar->setValue(int(run.labels.size()));
-    } while (slice.elapsed() < render_slice_ms);
-    if (run.labels.size() < run.rows.size()) return; // the next turn goes on
-    std::unique_ptr<Run> done = std::move(run_);
-    done->turn->stop();
-    done->turn->deleteLater();
-    if (done->prog) done->prog->close();
-    if (done->prog) done->prog->deleteLater();
-    _send(*done);
-}
-
-void PrintJobDialog::_end_run()
-{
-    if (!run_) return;
-    run_->turn->stop();
-    run_->turn->deleteLater();
-    if (run_->prog) {
-        run_->prog->close();
-        run_->prog->deleteLater();
+    const BatchJob::Stage stage = run.job->stage();
+    if (run.bar) run.bar->setValue(int(run.job->rendered()));
+    if (stage == BatchJob::Stage::sending && run.prog) {
+        run.close_progress();
+        run.waiting.emplace();
     }
-    run_.reset();
+    if (stage == BatchJob::Stage::finished) _finish_job();
 }
 
-void PrintJobDialog::_send(Run& run)
+void PrintJobDialog::_finish_job()
+{
+    std::unique_ptr<Run> done = std::move(run_);
+    done->job->wait();
+    done->close_progress();
+    done->waiting.reset();
+    const BatchJob& job = *done->job;
+    if (job.unexpected_error()) std::rethrow_exception(job.unexpected_error());
+    if (job.cancelled()) return;
+    if (job.failure()) {
+        prompts::warning(this, QStringLiteral("ההדפסה נכשלה"), *job.failure());
+        return;
+    }
+    if (job.result()) {
+        _sent_note(*done, job.labels(), *job.result());
+        return;
+    }
+    _send(*done, job.labels()); // the driver path prints from this thread only
+}
+
+void PrintJobDialog::done(int result)
+{
+    if (run_ && run_->job) {
+        run_->job->cancel();
+        _finish_job();
+    }
+    QDialog::done(result);
+}
+
+void PrintJobDialog::_send(const Run& run, const LabelBatch& labels)
 {
     PrintResult result;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        result = print_labels(*run.t, run.labels, run.printer, run.route);
+        const WaitCursor waiting;
+        result = print_labels(*run.t, labels, run.printer, run.route);
     } catch (const PrintError& error) {
-        QApplication::restoreOverrideCursor();
         prompts::warning(this, QStringLiteral("ההדפסה נכשלה"), error.message());
         return;
     } catch (const std::exception& error) {
-        QApplication::restoreOverrideCursor();
         prompts::warning(this, QStringLiteral("ההדפסה נכשלה"), QString::fromUtf8(error.what()));
         return;
     }
-    QApplication::restoreOverrideCursor();
+    _sent_note(run, labels, result);
+}
+
+void PrintJobDialog::_sent_note(const Run& run, const LabelBatch& labels, const PrintResult& result)
+{
     std::int64_t sent = 0;
-    for (const LabelEntry& label : run.labels)
+    for (const LabelEntry& label : labels)
         sent += label.copies;
     if (QStatusBar* bar = main->status_bar())
         bar->showMessage(sent_note(sent, run.printer, route_label(result.mode), run.issues.size()), 8000);

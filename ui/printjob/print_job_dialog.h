@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,11 +28,11 @@ class QProgressDialog;
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
-class QTimer;
 
 namespace orvanta {
 
 class WindowApi;
+struct PrintResult;
 
 // Columns of the rows table.
 inline constexpr int COL_CHECK = 0;
@@ -82,8 +83,11 @@ public:
 
     // True while a long batch is being made behind its progress window.
     bool batch_running() const { return run_ != nullptr; }
-    // The time one turn of a long batch renders before the progress window gets its turn (ms).
-    int render_slice_ms = 30;
+    // Painter threads of a batch; 0 uses every core the process may use.
+    int render_threads = 0;
+    // Called on a long batch's worker after each finished label, with its cancel flag (tests hold
+    // the worker in the middle of a batch with it).
+    std::function<void(const std::atomic<bool>& cancelling)> batch_hook;
 
     WindowApi* main;
     Project* p;
@@ -105,15 +109,23 @@ public:
     int copies_idx = COL_COPIES;
     QHash<QString, std::pair<bool, int>> _state;
 
+    // Closing the dialog ends a batch in the making first: one still rendering is cancelled, one
+    // already on its way to the printer is waited for and reported.
+    void done(int result) override;
+
 private:
     struct Run;
 
     std::vector<BatchRow> _batch_rows(const Template& t, const std::vector<RowChoice>& sel) const;
-    void _render_turn();
-    void _send(Run& run);
-    void _end_run();
+    void _start_job(std::unique_ptr<Run> run);
+    void _job_moved();
+    void _follow_job();
+    void _finish_job();
+    void _send(const Run& run, const LabelBatch& labels);
+    void _sent_note(const Run& run, const LabelBatch& labels, const PrintResult& result);
 
     Project no_project_; // stands in when the window has no project open
+    std::atomic<bool> job_news_ { false }; // a look at the job is already queued
     std::unique_ptr<Run> run_;
 };
 

@@ -19,40 +19,63 @@ namespace orvanta {
 
 namespace {
 
-// The header of a collapsible section. The style draws a tool button's arrow at the left edge in
-// either direction, while in right to left it moves the caption there too, so the two run into each
-// other. In right to left the header hands the style its own arrow as the button's picture, which
-// the style places at the start with the usual gap before the caption.
+// The header of a collapsible section: an arrow at the start, a gap, then the caption. A tool
+// button's own label cannot be trusted with this in right to left: the style draws the arrow at the
+// left edge in either direction, and once the arrow is a picture its size hint is a few pixels short
+// of the text beside it, so a long caption loses its last letters. The header draws the style's
+// button frame alone and lays out the arrow and the caption itself, and asks exactly that much room.
 class SectionHeader : public QToolButton {
+public:
+    QSize sizeHint() const override
+    {
+        const QSize base = QToolButton::sizeHint();
+        return { content_width() + 2 * SIDE, base.height() };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QStylePainter painter(this);
         QStyleOptionToolButton option;
         initStyleOption(&option);
-        if (option.direction == Qt::RightToLeft && option.arrowType != Qt::NoArrow) {
-            option.icon = arrow_picture(option);
-            option.arrowType = Qt::NoArrow;
-            option.features &= ~QStyleOptionToolButton::Arrow;
+        const Qt::ArrowType arrow_type = option.arrowType;
+        const QString caption = option.text;
+        option.text.clear();
+        option.icon = QIcon();
+        option.arrowType = Qt::NoArrow;
+        option.features &= ~QStyleOptionToolButton::Arrow;
+        painter.drawComplexControl(QStyle::CC_ToolButton, option); // the frame and its ground only
+
+        const QRect inner = rect().adjusted(SIDE, 0, -SIDE, 0);
+        const int box = arrow_box();
+        QRect text_part = inner;
+        if (arrow_type != Qt::NoArrow) {
+            QStyleOption arrow;
+            arrow.initFrom(this);
+            arrow.state = option.state;
+            arrow.palette = option.palette;
+            arrow.rect = QStyle::alignedRect(
+                option.direction, Qt::AlignLeft | Qt::AlignVCenter, QSize(box, box), inner);
+            style()->drawPrimitive(arrow_element(arrow_type), &arrow, &painter, this);
+            text_part = QStyle::visualRect(option.direction, inner, inner.adjusted(box + GAP, 0, 0, 0));
         }
-        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        // The start of the line is the right in right to left: the painter mirrors AlignLeft.
+        painter.drawItemText(text_part, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, option.palette,
+            isEnabled(), caption, QPalette::ButtonText);
     }
 
 private:
-    QIcon arrow_picture(const QStyleOptionToolButton& button) const
+    static constexpr int SIDE = 8; // from the frame's edge to the arrow or the caption
+    static constexpr int GAP = 6;  // between the arrow and the caption
+
+    int arrow_box() const { return fontMetrics().height(); }
+
+    int content_width() const
     {
-        const qreal ratio = devicePixelRatio();
-        QPixmap picture(button.iconSize * ratio);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        QStyleOption arrow;
-        arrow.initFrom(this);
-        arrow.state = button.state;
-        arrow.palette = button.palette;
-        arrow.rect = QRect(QPoint(0, 0), button.iconSize);
-        style()->drawPrimitive(arrow_element(button.arrowType), &arrow, &painter, this);
-        return QIcon(picture);
+        const int caption = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text());
+        if (arrowType() == Qt::NoArrow) return caption;
+        return arrow_box() + (caption > 0 ? GAP + caption : 0);
     }
 
     static QStyle::PrimitiveElement arrow_element(Qt::ArrowType type)

@@ -2,6 +2,9 @@
 
 #include "core/model/library.h"
 #include "core/model/model.h"
+#include "core/printing/job_tspl.h"
+#include "core/printing/job_zpl.h"
+#include "core/printing/label_rows.h"
 #include "core/render/pool_painter.h"
 #include "core/render/render.h"
 #include "platform/fonts.h"
@@ -50,30 +53,27 @@ Rendered warnings_of(std::vector<QImage> labels, const std::vector<Context>& con
     return out;
 }
 
-// Glyphs too large for Qt's glyph cache (the prices of most formats) are filled from outlines that FreeType
-// hints at the font's design size on a face shared by all sizes, so their edge dots move by a few
-// grey levels with what the same thread drew before, on any road and in any order (the same label
-// painted twice on the interface thread differs after another label came between). No dot may
-// differ by more.
-constexpr int OUTLINE_GREY_LEVELS = 24;
-
-::testing::AssertionResult expect_same_dots(const QImage& got, const QImage& expected, int tolerance)
+::testing::AssertionResult expect_same_dots(const QImage& got, const QImage& expected)
 {
     if (got.size() != expected.size() || got.format() != expected.format())
         return ::testing::AssertionFailure() << "size or format differs";
-    if (tolerance == 0 && got == expected) return ::testing::AssertionSuccess();
+    if (got == expected) return ::testing::AssertionSuccess();
+    int dots = 0;
+    int most = 0;
     for (int y = 0; y < got.height(); ++y)
         for (int x = 0; x < got.width(); ++x) {
             const int difference = std::abs(int(got.constScanLine(y)[x]) - int(expected.constScanLine(y)[x]));
-            if (difference > tolerance)
-                return ::testing::AssertionFailure() << "dot " << x << "," << y << " differs by " << difference;
+            dots += difference != 0;
+            most = std::max(most, difference);
         }
-    return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << dots << " dots differ, by up to " << most << " grey levels";
 }
 
 // Every built-in format at both resolutions, four rows each: painted on this thread one label at a
-// time (where Qt's raster engine shares large fills with its pool), and as batches on one and on
-// four painter threads. Dots, warnings and their order must agree label for label.
+// time (where Qt's raster engine shares large fills with its pool), again on this thread in the
+// opposite order after all the others (the glyphs a thread drew before must not move a label's
+// dots), and as batches on one and on four painter threads. Dots, warnings and their order must
+// agree label for label, to the dot.
 TEST(BatchRender, EveryFormatGivesTheSameDotsAndWarningsOnAnyThread)
 {
     install_font_substitutions();
@@ -89,21 +89,99 @@ TEST(BatchRender, EveryFormatGivesTheSameDotsAndWarningsOnAnyThread)
                 painted.push_back(render_template_here(*tpl, nullptr, ctx, true));
             const Rendered expected = warnings_of(painted, here);
 
+            std::vector<Context> backwards = shop_rows(samples);
+            std::vector<QImage> painted_backwards(backwards.size());
+            for (size_t i = backwards.size(); i-- > 0;)
+                painted_backwards[i] = render_template_here(*tpl, nullptr, backwards[i], true);
+
             std::vector<Context> single_thread = shop_rows(samples);
             std::vector<Context> four_threads = shop_rows(samples);
             const Rendered got[] = {
+                warnings_of(painted_backwards, backwards),
                 warnings_of(render_labels(*tpl, nullptr, single_thread, true, {}, 1), single_thread),
                 warnings_of(render_labels(*tpl, nullptr, four_threads, true, {}, 4), four_threads),
             };
             for (const Rendered& road : got) {
                 ASSERT_EQ(road.labels.size(), expected.labels.size()) << where.toStdString();
                 for (size_t i = 0; i < expected.labels.size(); ++i) {
-                    EXPECT_TRUE(expect_same_dots(road.labels[i], expected.labels[i], OUTLINE_GREY_LEVELS))
+                    EXPECT_TRUE(expect_same_dots(road.labels[i], expected.labels[i]))
                         << where.toStdString() << " label " << i;
                     EXPECT_EQ(road.warnings[i], expected.warnings[i]) << where.toStdString() << " label " << i;
                 }
             }
             EXPECT_FALSE(expected.labels[0].isNull());
+        }
+    }
+}
+
+// A roll printed straight to packed rows sends the very bytes of the labels rendered, laid out,
+// turned, shifted and packed one step after the other, with the same warnings per label: on one
+// and on several columns, a last row short of labels, offsets and a turned roll.
+TEST(BatchRender, PackedRowsSendTheBytesOfTheLabelsLaidOutOneStepAtATime)
+{
+    install_font_substitutions();
+    struct Case {
+        QString format;
+        int dpi, columns;
+        double offset_x, offset_y;
+        bool rotate180;
+    };
+    const Case cases[] = {
+        /* 0 */ { "price", 203, 2, 0.5, 0, false },
+        /* 1 */ { "price", 300, 3, 0, -0.7, true },
+        /* 2 */ { "per100", 300, 1, 0, 0, false },
+        /* 3 */ { "full", 203, 2, -1.2, 0.4, true },
+    };
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        const Case& k = cases[c];
+        const auto [tpl, samples] = build(k.format);
+        tpl->dpi = k.dpi;
+        tpl->columns = k.columns;
+        tpl->offset_x = k.offset_x;
+        tpl->offset_y = k.offset_y;
+        tpl->rotate180 = k.rotate180;
+
+        std::vector<Context> one_at_a_time = shop_rows(samples);
+        one_at_a_time.push_back(shop_rows(samples)[0]); // five labels: the last row is short on two columns
+        std::vector<Context> packed_contexts = one_at_a_time;
+        LabelBatch batch;
+        for (QImage& label : render_labels(*tpl, nullptr, one_at_a_time, true, {}, 1))
+            batch.push_back({ std::move(label), 1 });
+        std::vector<PrintRow> rows = compose_rows(*tpl, batch);
+        for (PrintRow& row : rows)
+            row.image = prepare(std::move(row.image), *tpl);
+
+        const std::vector<PackedRow> packed = render_packed_rows(*tpl, nullptr, packed_contexts, {}, 4);
+        ASSERT_EQ(packed.size(), rows.size()) << c;
+        EXPECT_EQ(build_tspl_packed(*tpl, packed), build_tspl(*tpl, rows)) << c;
+        EXPECT_EQ(build_zpl_packed(*tpl, packed), build_zpl(*tpl, rows)) << c;
+        for (size_t i = 0; i < one_at_a_time.size(); ++i)
+            EXPECT_EQ(*packed_contexts[i].warnings, *one_at_a_time[i].warnings) << c << " label " << i;
+    }
+}
+
+TEST(BatchRender, PackedRowsCountLabelsAndCancel)
+{
+    const auto [tpl, samples] = build(QStringLiteral("price"));
+    tpl->columns = 3;
+    for (const size_t cancel_at : { size_t(0), size_t(1) }) {
+        std::vector<Context> contexts;
+        for (int i = 0; i < 10; ++i)
+            contexts.emplace_back(Record(), i + 1, NOW);
+        std::vector<size_t> reports;
+        const std::vector<PackedRow> rows = render_packed_rows(*tpl, nullptr, contexts,
+            [&](size_t finished) {
+                reports.push_back(finished);
+                return reports.size() != cancel_at;
+            },
+            4);
+        ASSERT_FALSE(reports.empty());
+        EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+        if (cancel_at == 0) {
+            EXPECT_EQ(rows.size(), 4u); // 3 + 3 + 3 + 1
+            EXPECT_EQ(reports.back(), contexts.size());
+        } else {
+            EXPECT_TRUE(rows.empty());
         }
     }
 }
@@ -168,6 +246,7 @@ TEST(BatchRender, AnErrorOfALabelReachesTheCaller)
     tpl.elements.push_back(logo);
     std::vector<Context> contexts(5);
     EXPECT_THROW(render_labels(tpl, &project, contexts, true, {}, 3), ProjectError);
+    EXPECT_THROW(render_packed_rows(tpl, &project, contexts, {}, 3), ProjectError);
     Context ctx;
     EXPECT_THROW(render_template(tpl, &project, ctx, true), ProjectError);
 }

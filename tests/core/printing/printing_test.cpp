@@ -429,13 +429,15 @@ TEST_F(PrintingTest, DriverPagesOnePerCopyStretchedToTheLabel)
     EXPECT_EQ(driver->current_page.pixelColor(589, 353).red(), 0); // the last page, copies -1 printed once
 }
 
-TEST_F(PrintingTest, DriverWithNoRowsOpensAndEndsTheJob)
+// The printer is looked up and given its page as for any batch, but no document is opened: an
+// empty one reaches a label printer as one blank label.
+TEST_F(PrintingTest, DriverWithNoRowsMakesNoJob)
 {
     print_driver(QStringLiteral("Office Laser"), Template(), {});
     EXPECT_TRUE(driver->layout.has_value());
     EXPECT_EQ(driver->new_page_calls, 0);
-    EXPECT_FALSE(driver->current_page.isNull());
-    EXPECT_EQ(driver->current_page.pixelColor(100, 100).red(), 255);
+    EXPECT_TRUE(driver->current_page.isNull());
+    EXPECT_TRUE(driver->finished_pages.empty());
 }
 
 TEST_F(PrintingTest, VocabularyTables)

@@ -6,6 +6,7 @@
 
 #include <QFontInfo>
 #include <QPainter>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace orvanta {
@@ -354,6 +355,33 @@ TEST(RenderText, InvertedTextIsWhiteOnABlackBox)
         }
         EXPECT_EQ(test::dot(drawn.raster, c.box_width - 1, 20), 0) << i;
     }
+}
+
+// Text too large for Qt's glyph cache is filled from its outlines. Small text drawn in between at
+// fractional positions (the next label's name and date) must not move those outlines: a price
+// prints with the same dots whatever the thread painted before it. On a fresh thread, so the
+// small glyphs are new to its caches.
+TEST(RenderText, LargeTextKeepsItsDotsWhateverWasDrawnBefore)
+{
+    const auto price = label(40, 14, 300,
+        { Element { .type = "text", .x = 1, .y = 1, .w = 38, .h = 12, .text = "₪ 18.90 מחיר", .size = 28, .bold = true } });
+    const auto small = label(40, 14, 300, {});
+    for (int i = 0; i < 6; ++i)
+        small->elements.push_back(std::make_shared<Element>(Element { .type = "text", .x = 1.03 + 0.41 * i,
+            .y = 1 + 2 * i, .w = 30, .h = 2, .text = "Qkw@&%$#zy", .size = 6 + 0.7 * i, .bold = true, .align = "left" }));
+    QImage before, after;
+    QThread* painter = QThread::create([&] {
+        Context ctx;
+        before = render_template_here(*price, nullptr, ctx, true);
+        render_template_here(*small, nullptr, ctx, true);
+        after = render_template_here(*price, nullptr, ctx, true);
+    });
+    painter->start();
+    painter->wait();
+    delete painter;
+    ASSERT_FALSE(before.isNull());
+    EXPECT_LT(test::count_dots(before, 255), before.width() * before.height());
+    EXPECT_EQ(after, before);
 }
 
 } // namespace

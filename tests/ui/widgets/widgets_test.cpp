@@ -2,6 +2,7 @@
 
 #include "tests/ui/widgets/ink_span.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
 
 #include <QButtonGroup>
 #include <QDoubleSpinBox>
@@ -268,9 +269,13 @@ TEST(Collapsible, HeaderOpensAndClosesTheContent)
 TEST(Collapsible, ArrowKeepsItsGapFromTheCaptionInRightToLeft)
 {
     const QString caption = QString::fromUtf8("הגדרות מתקדמות");
-    for (bool open : { false, true }) {
+    // With the application's style sheet an open header is a checked button with a background of
+    // its own, which the style draws by another road than the closed one: both are measured.
+    for (const auto& [open, styled] :
+        { std::pair { false, false }, { true, false }, { false, true }, { true, true } }) {
         QWidget window;
         window.setLayoutDirection(Qt::RightToLeft);
+        if (styled) window.setStyleSheet(theme::QSS);
         auto* column = new QVBoxLayout(&window);
         Collapsible whole(caption, new QLabel("x"), open);
         Collapsible arrow_only(QString(), new QLabel("x"), open);
@@ -279,17 +284,26 @@ TEST(Collapsible, ArrowKeepsItsGapFromTheCaptionInRightToLeft)
         for (Collapsible* section : { &whole, &arrow_only, &caption_only }) column->addWidget(section);
         window.show();
         // Inside the button's frame, the caption and the arrow are the only marks darker than the ground.
-        const auto span = [](const Collapsible& section) {
-            const QImage image = section.btn->grab().toImage();
-            return testing::ink_span(image, image.rect().adjusted(3, 4, -3, -4), 200);
+        // Measured on the window as it shows, so a header without a ground of its own is seen over
+        // the window's and not over the transparent pixels of its own picture.
+        const QImage shown = window.grab().toImage();
+        const auto span = [&](const Collapsible& section) {
+            const QRect header(section.btn->mapTo(&window, QPoint(0, 0)), section.btn->size());
+            testing::InkSpan found = testing::ink_span(shown, header.adjusted(3, 4, -3, -4), 200);
+            found.first -= header.left();
+            found.last -= header.left();
+            return found;
         };
         const testing::InkSpan all = span(whole), arrow = span(arrow_only), text = span(caption_only);
-        ASSERT_GT(arrow.width(), 2) << "open " << open;
-        ASSERT_GT(text.width(), 20) << "open " << open;
+        ASSERT_GT(arrow.width(), 2) << "open " << open << " styled " << styled;
+        ASSERT_GT(text.width(), 20) << "open " << open << " styled " << styled;
         EXPECT_GE(all.width(), arrow.width() + text.width() + 2)
-            << "open " << open << ": the arrow runs into the caption";
+            << "open " << open << " styled " << styled << ": the arrow runs into the caption";
+        // The header is wide enough for its whole caption: the last letter keeps clear of the end.
+        EXPECT_GT(all.first, 5) << "open " << open << " styled " << styled << ": the caption is cut";
         // The arrow stands at the start: as far from the right edge in the whole header as alone.
-        EXPECT_NEAR(whole.btn->width() - all.last, arrow_only.btn->width() - arrow.last, 1) << "open " << open;
+        EXPECT_NEAR(whole.btn->width() - all.last, arrow_only.btn->width() - arrow.last, 1)
+            << "open " << open << " styled " << styled;
     }
 }
 

@@ -1,0 +1,150 @@
+#include "core/printjob/batch_job.h"
+
+#include "core/model/model.h"
+#include "core/printing/stats.h"
+#include "core/render/render.h"
+#include "platform/recording_spooler.h"
+#include "tests/support/temp_environment.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace orvanta;
+
+namespace {
+
+// A label that shows its running counter.
+TemplatePtr counter_template(const QString& mode)
+{
+    auto t = std::make_shared<Template>();
+    t->printer = QStringLiteral("TSC_X");
+    t->mode = mode;
+    t->counter_start = 7;
+    auto e = std::make_shared<Element>();
+    e->type = QStringLiteral("text");
+    e->source = QStringLiteral("mixed");
+    e->text = QStringLiteral("{{counter}}");
+    e->x = 3;
+    e->y = 3;
+    e->w = 40;
+    e->h = 12;
+    t->elements.push_back(e);
+    return t;
+}
+
+std::vector<BatchRow> rows_of(int count)
+{
+    std::vector<BatchRow> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back({ Record(), 1 + i % 2 });
+    return rows;
+}
+
+void wait_for(const BatchJob& job)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (job.stage() != BatchJob::Stage::finished && clock.elapsed() < 5000)
+        QThread::msleep(1);
+}
+
+struct BatchJobTest : ::testing::Test {
+    orvanta::testing::TempHome home;
+    std::shared_ptr<RecordingSpooler::Log> log = std::make_shared<RecordingSpooler::Log>();
+    ScopedRawSpooler spooler { RecordingSpooler::factory(log) };
+};
+
+// A raw path is sent and counted by the worker; the driver path (the template's own "auto" one
+// included) comes back as labels for the interface thread to print, with nothing sent or counted.
+TEST_F(BatchJobTest, RawPathsAreSentByTheWorkerTheDriverPathComesBack)
+{
+    struct Case {
+        const char* template_mode;
+        const char* route;
+        const char* path;
+        bool sent;
+    } cases[] = {
+        /*0*/ { "tspl", "tspl", "tspl", true },
+        /*1*/ { "zpl", "", "zpl", true },
+        /*2*/ { "tspl", "driver", "driver", false },
+        /*3*/ { "auto", "", "tspl", true }, // the printer's name suggests TSPL
+    };
+    for (const Case& c : cases) {
+        log->steps.clear();
+        const TemplatePtr t = counter_template(QString::fromLatin1(c.template_mode));
+        std::atomic<int> changes { 0 };
+        BatchJob job({ t, nullptr, rows_of(12), QString(), QString::fromLatin1(c.route), 3 }, [&] { ++changes; });
+        wait_for(job);
+        job.wait();
+        EXPECT_EQ(job.path(), QString::fromLatin1(c.path)) << c.route;
+        EXPECT_FALSE(job.cancelled());
+        EXPECT_FALSE(job.cancel()); // too late
+        ASSERT_EQ(job.labels().size(), 12u);
+        for (size_t k = 0; k < 12; ++k) {
+            Context ctx(Record(), 7 + std::int64_t(k));
+            EXPECT_EQ(job.labels()[k].image, render_template(*t, nullptr, ctx, true)) << k;
+            EXPECT_EQ(job.labels()[k].copies, 1 + int(k) % 2);
+        }
+        EXPECT_EQ(job.result().has_value(), c.sent) << c.route;
+        EXPECT_EQ(log->steps.contains(QStringLiteral("end_document")), c.sent) << c.route;
+        EXPECT_GT(changes.load(), 0);
+    }
+    EXPECT_EQ(stats::get()["total"], 3 * 18);
+}
+
+TEST_F(BatchJobTest, CancelWhileRenderingSendsAndCountsNothing)
+{
+    const TemplatePtr t = counter_template(QStringLiteral("tspl"));
+    std::atomic<bool> held { false };
+    BatchJob job({ t, nullptr, rows_of(30), QString(), QStringLiteral("tspl"), 2 }, {},
+        [&](const std::atomic<bool>& cancelling) {
+            held.store(true);
+            while (!cancelling.load())
+                QThread::msleep(1);
+        });
+    while (!held.load())
+        QThread::msleep(1);
+    EXPECT_TRUE(job.cancel());
+    job.wait();
+    EXPECT_TRUE(job.cancelled());
+    EXPECT_TRUE(job.labels().empty());
+    EXPECT_FALSE(job.result());
+    EXPECT_TRUE(log->steps.isEmpty());
+    EXPECT_EQ(stats::get()["total"], 0);
+}
+
+// A failing printer is the print's own message; a damaged picture is an unexpected error that
+// leaves nothing sent.
+TEST_F(BatchJobTest, ErrorsComeBackToTheCaller)
+{
+    log->failing_steps << QStringLiteral("write");
+    BatchJob failing({ counter_template(QStringLiteral("tspl")), nullptr, rows_of(3), QString(),
+                         QStringLiteral("tspl"), 2 },
+        {});
+    failing.wait();
+    EXPECT_EQ(failing.failure().value_or(QString()), QStringLiteral("write failed"));
+    EXPECT_FALSE(failing.result());
+    EXPECT_TRUE(log->steps.contains(QStringLiteral("cancel_document")));
+
+    log->steps.clear();
+    Project project;
+    AssetEntry damaged;
+    damaged.members = { { QStringLiteral("name"), "logo.png" }, { QStringLiteral("data"), "***not base64***" } };
+    project.assets.emplace_back(QStringLiteral("logo"), damaged);
+    const TemplatePtr t = counter_template(QStringLiteral("tspl"));
+    auto logo = std::make_shared<Element>();
+    logo->type = QStringLiteral("image");
+    logo->w = 20;
+    logo->h = 20;
+    logo->asset = QStringLiteral("logo");
+    t->elements.push_back(logo);
+    BatchJob broken({ t, &project, rows_of(4), QString(), QStringLiteral("tspl"), 2 }, {});
+    broken.wait();
+    EXPECT_THROW(std::rethrow_exception(broken.unexpected_error()), ProjectError);
+    EXPECT_TRUE(log->steps.isEmpty());
+    EXPECT_EQ(stats::get()["total"], 0);
+}
+
+} // namespace
