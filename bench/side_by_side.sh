@@ -2,12 +2,18 @@
 # Whole process against whole process, in pairs run back to back so both sides of a pair see the
 # same machine load; prints the median of each column over the rounds and the load before and after.
 #   reading the 176,001 x 20 shop table: ours (read_table) against Python's csv.reader, in UTF-8
-#   and in Windows-1255; the 100,000 x 20 workbook: ours against xlsx2csv;
+#   and in Windows-1255, and ours held to one core (taskset -c 0); the 100,000 x 20 workbook: ours against xlsx2csv;
 #   the 1,000-label price roll, CSV to a two-column TSPL file, at 203 and 300 dpi: on every core,
 #   on one core (taskset -c 0), and painted one label at a time on the main thread.
-# Usage: bench/side_by_side.sh [build folder] [rounds]   (build orvanta_jobs and orvanta_bench first)
+# Usage: bench/side_by_side.sh [--csv-only] [build folder] [rounds]
+#   (build orvanta_jobs and orvanta_bench first; --csv-only measures the two CSV rows alone)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+csv_only=0
+if [ "${1:-}" = "--csv-only" ]; then
+  csv_only=1
+  shift
+fi
 build=${1:-build}
 rounds=${2:-5}
 jobs="$build/bench/orvanta_jobs"
@@ -19,7 +25,7 @@ mkdir -p "$folder"
 [ -s "$folder/shop_cp1255.csv" ] || "$python" "$here/make_shop_tables.py" "$folder"
 workbook=/tmp/orvanta_workbook_bench/mixed_100k.xlsx
 # The workbook benchmark writes its files on its first run.
-[ -s "$workbook" ] || "$build/bench/orvanta_bench" --benchmark_filter='BM_XlsxMixed100k' >/dev/null 2>&1 || true
+[ -s "$workbook" ] || [ "$csv_only" = 1 ] || "$build/bench/orvanta_bench" --benchmark_filter='BM_XlsxMixed100k' >/dev/null 2>&1 || true
 
 cat >"$folder/python_csv.py" <<'EOF'
 import csv, sys
@@ -43,6 +49,8 @@ for round in $(seq "$rounds"); do
   record python_utf8 "$(measure "$python" "$folder/python_csv.py" "$folder/shop_utf8.csv" utf-8)"
   record ours_cp1255 "$(measure "$jobs" read-table "$folder/shop_cp1255.csv")"
   record python_cp1255 "$(measure "$python" "$folder/python_csv.py" "$folder/shop_cp1255.csv" cp1255)"
+  record ours_utf8_one_core "$(measure taskset -c 0 "$jobs" read-table "$folder/shop_utf8.csv")"
+  [ "$csv_only" = 1 ] && continue
   if [ -s "$workbook" ] && command -v xlsx2csv >/dev/null; then
     record ours_xlsx "$(measure "$jobs" read-table "$workbook")"
     record xlsx2csv "$(measure xlsx2csv "$workbook")"
@@ -70,6 +78,7 @@ echo "| job | ours | other | other / ours |"
 echo "|---|---|---|---|"
 row "CSV 176,001 x 20, UTF-8 (vs Python csv)" ours_utf8 python_utf8
 row "CSV 176,001 x 20, Windows-1255 (vs Python csv, cp1255)" ours_cp1255 python_cp1255
+row "CSV 176,001 x 20, UTF-8, ours on one core (vs Python csv)" ours_utf8_one_core python_utf8
 row "xlsx 100,000 x 20 (vs xlsx2csv)" ours_xlsx xlsx2csv
 for dpi in 203 300; do
   row "1,000 price labels at $dpi dpi: every core (vs one core)" "roll_all_$dpi" "roll_one_core_$dpi"

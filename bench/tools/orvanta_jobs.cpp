@@ -26,6 +26,8 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 using namespace orvanta;
 
@@ -122,8 +124,14 @@ int price_roll_job(const QString& csv, int dpi, const QString& out, const QStrin
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    // Reading a table needs no fonts nor a platform plugin (a tenth of a second to start), which
+    // the designer has loaded long before it reads one.
+    const bool reads_table
+        = argc > 1 && (std::strcmp(argv[1], "read-table") == 0 || std::strcmp(argv[1], "read-csv-plain") == 0);
+    const std::unique_ptr<QCoreApplication> app = reads_table
+        ? std::make_unique<QCoreApplication>(argc, argv)
+        : std::make_unique<QGuiApplication>(argc, argv);
+    const QStringList args = app->arguments().mid(1);
     int status = 1;
     if (args.size() == 2 && args[0] == u"read-table")
         status = read_table_job(args[1]);

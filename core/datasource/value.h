@@ -29,6 +29,7 @@ public:
 
     Value() = default;
     Value(const QString& text) : data_(text) { }
+    Value(QString&& text) : data_(std::move(text)) { }
     Value(const char* text) : data_(QString::fromUtf8(text)) { }
     Value(int number) : data_(std::int64_t(number)) { }
     Value(std::int64_t number) : data_(number) { }

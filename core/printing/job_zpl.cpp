@@ -1,5 +1,6 @@
 #include "core/printing/job_zpl.h"
 
+#include "core/printing/job_pieces.h"
 #include "core/printing/mono.h"
 
 #include <algorithm>
@@ -8,27 +9,15 @@ namespace orvanta {
 
 namespace {
 
-// Two upper-case hexadecimal digits a byte, written straight into the job.
-void append_hex(QByteArray& out, const QByteArray& bits)
+// Two upper-case hexadecimal digits a byte.
+void write_hex(const QByteArray& bits, char* dest)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
-    const qsizetype start = out.size();
-    out.resize(start + 2 * bits.size());
-    char* dest = out.data() + start;
     for (const char byte : bits) {
         const auto value = static_cast<unsigned char>(byte);
         *dest++ = digits[value >> 4];
         *dest++ = digits[value & 0x0F];
     }
-}
-
-// Room for every label's hex data and its commands, so the job grows once.
-qsizetype job_size(const std::vector<PackedRow>& rows)
-{
-    qsizetype size = 0;
-    for (const PackedRow& row : rows)
-        size += 2 * row.mono.bits.size() + 128;
-    return size;
 }
 
 } // namespace
@@ -48,22 +37,21 @@ QByteArray build_zpl(const Template& t, const std::vector<PrintRow>& rows)
 
 QByteArray build_zpl_packed(const Template& t, const std::vector<PackedRow>& rows)
 {
-    QByteArray job;
-    job.reserve(job_size(rows));
-    for (const PackedRow& row : rows) {
-        const MonoRows& mono = row.mono;
-        const QByteArray total_bytes = QByteArray::number(qint64(mono.bytes_per_row) * mono.dot_rows);
-        job += "^XA";
-        job += zpl_media(t);
-        job += "^PW" + QByteArray::number(row.width_dots);
-        job += "^LL" + QByteArray::number(mono.dot_rows);
-        job += "^LH0,0^FO0,0^GFA,";
-        job += total_bytes + "," + total_bytes + "," + QByteArray::number(mono.bytes_per_row) + ",";
-        append_hex(job, mono.bits);
-        job += "^FS^PQ" + QByteArray::number(std::max(1, row.copies));
-        job += "^XZ\n";
-    }
-    return job;
+    const QByteArray media = zpl_media(t);
+    return assemble_job(
+        QByteArray(), rows,
+        [&media](const PackedRow& row) {
+            const MonoRows& mono = row.mono;
+            const QByteArray total_bytes = QByteArray::number(qint64(mono.bytes_per_row) * mono.dot_rows);
+            return JobPiece {
+                "^XA" + media + "^PW" + QByteArray::number(row.width_dots) + "^LL"
+                    + QByteArray::number(mono.dot_rows) + "^LH0,0^FO0,0^GFA," + total_bytes + "," + total_bytes
+                    + "," + QByteArray::number(mono.bytes_per_row) + ",",
+                2 * mono.bits.size(),
+                "^FS^PQ" + QByteArray::number(std::max(1, row.copies)) + "^XZ\n",
+            };
+        },
+        [](const PackedRow& row, char* at) { write_hex(row.mono.bits, at); });
 }
 
 } // namespace orvanta

@@ -1,5 +1,11 @@
 #include "core/printing/mono.h"
 
+#include <array>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace orvanta {
 
 namespace {
@@ -20,10 +26,46 @@ inline unsigned char pack_eight(const uchar* grey, int threshold)
     return static_cast<unsigned char>(bits);
 }
 
+#ifdef __SSE2__
+// The bits of every byte in the opposite order: the compare below yields the leftmost dot in the
+// least significant bit.
+constexpr std::array<unsigned char, 256> REVERSED_BITS = [] {
+    std::array<unsigned char, 256> table {};
+    for (unsigned value = 0; value < 256; ++value) {
+        unsigned reversed = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            reversed |= ((value >> bit) & 1u) << (7 - bit);
+        table[value] = static_cast<unsigned char>(reversed);
+    }
+    return table;
+}();
+
+// Sixteen dots at a time: a dot is below the threshold when the smaller of it and threshold - 1
+// is the dot itself. Returns how many whole bytes were written.
+int pack_sixteens(const uchar* grey, int whole_bytes, int threshold, unsigned char* out)
+{
+    if (threshold < 1 || threshold > 255) return 0;
+    const __m128i highest_white = _mm_set1_epi8(static_cast<char>(threshold - 1));
+    int b = 0;
+    for (; b + 2 <= whole_bytes; b += 2) {
+        const __m128i dots = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + b * 8));
+        const unsigned black = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(dots, highest_white), dots)));
+        out[b] = REVERSED_BITS[black & 0xFFu];
+        out[b + 1] = REVERSED_BITS[black >> 8];
+    }
+    return b;
+}
+#else
+int pack_sixteens(const uchar*, int, int, unsigned char*)
+{
+    return 0;
+}
+#endif
+
 void pack_line(const uchar* grey, int width_dots, int threshold, unsigned char* out)
 {
     const int whole_bytes = width_dots / 8;
-    for (int b = 0; b < whole_bytes; ++b)
+    for (int b = pack_sixteens(grey, whole_bytes, threshold, out); b < whole_bytes; ++b)
         out[b] = pack_eight(grey + b * 8, threshold);
     const int rest = width_dots % 8;
     if (rest == 0) return;

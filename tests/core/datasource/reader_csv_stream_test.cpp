@@ -138,8 +138,51 @@ TEST(ReadCsvInPieces, RandomTextsAgreeWithTheWholeTextParser)
         const long max_rows = long(random.bounded(1, 4));
         expect_same_table(*read_csv_in_pieces(path, max_rows), whole_text_table(bytes, max_rows),
             bytes.toHex().toStdString() + " max " + std::to_string(max_rows));
+        // Pieces of a few bytes on several threads: most cuts fall inside quoted fields, line ends
+        // and characters, so guessed record starts are often wrong and must be put right.
+        const CsvPieces small { size_t(1 + round % 7), 1 + round % 4 };
+        const std::string where = bytes.toHex().toStdString() + " pieces of " + std::to_string(small.piece_bytes);
+        expect_same_table(*read_csv_in_pieces(path, 0, MAX_TABLE_CELLS, small), whole_text_table(bytes), where);
+        expect_same_table(*read_csv_in_pieces(path, max_rows, MAX_TABLE_CELLS, small),
+            whole_text_table(bytes, max_rows), where + " max " + std::to_string(max_rows));
     }
     EXPECT_GT(decoded_in_pieces, 350);
+}
+
+// Records of many lines (quoted line breaks, quotes inside) cut into pieces of every size on
+// several threads: the table and the encoding decision are those of the whole text.
+TEST(ReadCsvInPieces, SmallPiecesOnSeveralThreads)
+{
+    QByteArray utf8 = "\xEF\xBB\xBF\"\xD7\xA9\xD7\x9D\",\"price\"\r\n";
+    for (int i = 0; i < 60; ++i) {
+        utf8 += "\"line " + QByteArray::number(i) + "\nnext \"\"q\"\"\r\nend\",\xE2\x82\xAA" + QByteArray::number(i * 3);
+        utf8 += i % 5 == 0 ? "\r" : i % 7 == 0 ? "\n\n" : "\r\n";
+        if (i % 11 == 0) utf8 += "x,\"unclosed ,\nstill\",\"\"\n";
+    }
+    QByteArray cp1255 = utf8.mid(3);
+    cp1255.replace("\xD7\xA9\xD7\x9D", "\xF9\xED").replace("\xE2\x82\xAA", "\xA4");
+    QByteArray late_cp1255 = utf8.mid(3);
+    late_cp1255.replace("\xD7\xA9\xD7\x9D", "name").replace("\xE2\x82\xAA", "NIS ");
+    late_cp1255 += "a,\xF9\n";
+    const QByteArray tail_quote = utf8 + "\"never closed,\n\n\r\nstill the same field";
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = { { "utf8", utf8 }, { "cp1255", cp1255 }, { "late_cp1255", late_cp1255 }, { "tail_quote", tail_quote } };
+    for (const auto& file : files) {
+        const QString path = write_file(dir, QString::fromUtf8(file.name) + QStringLiteral(".csv"), file.bytes);
+        for (const size_t piece_bytes : { size_t(1), size_t(2), size_t(3), size_t(5), size_t(8), size_t(13), size_t(64), size_t(1000) })
+            for (const int threads : { 1, 2, 5 })
+                for (const long max_rows : { 0L, 7L }) {
+                    const std::string where = std::string(file.name) + " pieces of " + std::to_string(piece_bytes)
+                        + " on " + std::to_string(threads) + " max " + std::to_string(max_rows);
+                    const std::optional<Table> table
+                        = read_csv_in_pieces(path, max_rows, MAX_TABLE_CELLS, CsvPieces { piece_bytes, threads });
+                    ASSERT_TRUE(table.has_value()) << where;
+                    expect_same_table(*table, whole_text_table(file.bytes, max_rows), where);
+                }
+    }
 }
 
 TEST(ReadCsvInPieces, FailuresCarryTheSystemDescription)
@@ -173,18 +216,26 @@ TEST(ReadCsvInPieces, RefusesMoreCellsThanTheLimit)
     QTemporaryDir dir;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const QString path = write_file(dir, QStringLiteral("c%1.csv").arg(i), QByteArray(cases[i].bytes));
-        try {
-            const std::optional<Table> table = read_csv_in_pieces(path, 0, 4);
-            ASSERT_TRUE(table.has_value()) << "case " << i;
-            EXPECT_FALSE(cases[i].refused) << "case " << i << " read " << table->size() << " rows";
-        } catch (const ReaderError& error) {
-            EXPECT_TRUE(cases[i].refused) << "case " << i;
-            EXPECT_STREQ(error.what(), "the file holds more than 4 cells") << "case " << i;
+        // whole, and in pieces of one and two bytes on several threads
+        for (const CsvPieces pieces : { CsvPieces {}, CsvPieces { 1, 3 }, CsvPieces { 2, 2 } }) {
+            try {
+                const std::optional<Table> table = read_csv_in_pieces(path, 0, 4, pieces);
+                ASSERT_TRUE(table.has_value()) << "case " << i;
+                EXPECT_FALSE(cases[i].refused) << "case " << i << " read " << table->size() << " rows";
+            } catch (const ReaderError& error) {
+                EXPECT_TRUE(cases[i].refused) << "case " << i;
+                EXPECT_STREQ(error.what(), "the file holds more than 4 cells") << "case " << i;
+            }
         }
     }
     // max_rows stops the reading before the limit is reached
     const QString three_rows = write_file(dir, QStringLiteral("rows.csv"), QByteArray("a,b\nc,d\ne,f"));
     EXPECT_EQ(read_csv_in_pieces(three_rows, 2, 4)->size(), 2u);
+    EXPECT_EQ(read_csv_in_pieces(three_rows, 2, 4, CsvPieces { 1, 3 })->size(), 2u);
+    // A limit crossed in a file that is no UTF-8 after all is judged in the encoding it is in.
+    const QString late_byte = write_file(dir, QStringLiteral("late.csv"), QByteArray("a,b,c,d,e\n\xF9"));
+    for (const CsvPieces pieces : { CsvPieces {}, CsvPieces { 2, 3 } })
+        EXPECT_THROW(read_csv_in_pieces(late_byte, 0, 4, pieces), ReaderError);
 }
 
 } // namespace

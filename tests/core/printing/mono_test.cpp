@@ -51,6 +51,33 @@ TEST(Mono, UniformImagesPackByThreshold)
     }
 }
 
+// Every dot of rows of every grey value, at widths around the sixteen dots packed at a time and
+// thresholds at both ends, against the rule itself: set bit, leftmost first, for grey below threshold.
+TEST(Mono, EveryDotFollowsTheThresholdAtAnyWidth)
+{
+    for (const int width : { 1, 7, 8, 15, 16, 17, 31, 33, 591 }) {
+        QImage img(width, 4, QImage::Format_Grayscale8);
+        unsigned seed = unsigned(width);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < width; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                img.scanLine(y)[x] = uchar(y == 0 ? (x * 37) % 256 : (seed >> 16) % 256);
+            }
+        for (const int threshold : { 0, 1, 2, 128, 150, 255, 256 }) {
+            const MonoRows mono = to_mono_rows(img, threshold);
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < width; ++x) {
+                    const bool black = (uchar(mono.row(y)[x / 8]) >> (7 - x % 8)) & 1;
+                    ASSERT_EQ(black, int(img.constScanLine(y)[x]) < threshold)
+                        << "width " << width << " threshold " << threshold << " dot " << x << "," << y;
+                }
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = width; x < mono.bytes_per_row * 8; ++x)
+                    ASSERT_EQ((uchar(mono.row(y)[x / 8]) >> (7 - x % 8)) & 1, 0) << "filler bit " << x;
+        }
+    }
+}
+
 TEST(Mono, DefaultThresholdSplitsAt150)
 {
     QImage img(2, 1, QImage::Format_Grayscale8);
