@@ -408,11 +408,17 @@ void PrintJobDialog::_item_changed(QTableWidgetItem* it)
 void PrintJobDialog::_filter()
 {
     const QString q = search->text();
+    // A header that paints after each hidden row finds that row's place again, counting every
+    // row before it; held still, it places the rows once at the end.
+    QHeaderView* rows_header = table->verticalHeader();
+    const bool updating = rows_header->updatesEnabled();
+    rows_header->setUpdatesEnabled(false);
     for (int i = 0; i < table->rowCount(); ++i) {
         const QTableWidgetItem* name = table->item(i, COL_NAME);
         const bool shown = name_matches(name ? name->text() : QString(), q);
         if (table->isRowHidden(i) == shown) table->setRowHidden(i, !shown);
     }
+    rows_header->setUpdatesEnabled(updating);
 }
 
 void PrintJobDialog::_mark_visible(bool on)

@@ -303,6 +303,11 @@ TEST(PrintJobDialog, SearchHidesRowsAndBulkButtonsActOnShownRowsOnly)
     EXPECT_TRUE(d.table->isRowHidden(1));
     EXPECT_TRUE(d.table->isRowHidden(2));
     EXPECT_FALSE(d.table->isRowHidden(3));
+    // the shown rows stand one under the other, where the view paints and clicks them
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_EQ(d.table->rowViewportPosition(3), d.table->rowViewportPosition(0) + d.table->rowHeight(0));
+    EXPECT_EQ(d.table->indexAt(QPoint(5, d.table->rowViewportPosition(0) + d.table->rowHeight(0) + 3)).row(), 3);
 
     QPushButton* mark = nullptr;
     QPushButton* clear = nullptr;
