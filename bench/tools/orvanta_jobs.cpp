@@ -5,7 +5,8 @@
 //                                           the shelf-price format on a two-column roll, one label
 //                                           per data row, to a TSPL file; THREADS 0 (default) uses
 //                                           every core the process may use, each row rendered,
-//                                           laid out and packed by one thread; "here" paints one
+//                                           laid out, packed and written into the job by one
+//                                           thread; "here" paints one
 //                                           label at a time on the main thread and lays out and
 //                                           packs them all afterwards
 // Prints the job's own time and the process's peak resident memory on standard error. The table
@@ -103,9 +104,8 @@ int price_roll_job(const QString& csv, int dpi, const QString& out, const QStrin
         payload = build_tspl(*tpl, rows);
         row_count = rows.size();
     } else {
-        const std::vector<PackedRow> rows = render_packed_rows(*tpl, nullptr, contexts, {}, threads.toInt());
-        payload = build_tspl_packed(*tpl, rows);
-        row_count = rows.size();
+        payload = render_raw_job(*tpl, nullptr, contexts, tspl_layout(*tpl), {}, threads.toInt());
+        row_count = (contexts.size() + std::size_t(tpl->columns) - 1) / std::size_t(tpl->columns);
     }
     QFile file(out);
     if (!file.open(QIODevice::WriteOnly) || file.write(payload) != payload.size()) return 2;

@@ -2,6 +2,7 @@
 // A print's labels rendered on every core the process may use. Labels are independent until they
 // are laid out in rows, so each one is painted whole by one thread of the painter pool.
 #include "core/model/model.h"
+#include "core/printing/job_pieces.h"
 #include "core/printing/label_rows.h"
 #include "core/printing/pool_work.h"
 #include "core/tokens/tokens.h"
@@ -31,5 +32,12 @@ std::vector<QImage> render_labels(const Template& t, const Project* project, std
 // thread; progress counts labels. Warnings, errors and cancelling as render_labels.
 std::vector<PackedRow> render_packed_rows(const Template& t, const Project* project,
     std::vector<Context>& contexts, const BatchProgress& progress = {}, int threads = 0);
+
+// The same print straight into the bytes of a raw job (tspl_layout(t) or zpl_layout(t)): the job
+// that build_tspl_packed or build_zpl_packed makes of render_packed_rows, each row's bitmap
+// written into the job by the thread that rendered it, so no row is kept but in the job. Empty
+// when cancelled.
+QByteArray render_raw_job(const Template& t, const Project* project, std::vector<Context>& contexts,
+    const JobLayout& layout, const BatchProgress& progress = {}, int threads = 0);
 
 } // namespace orvanta

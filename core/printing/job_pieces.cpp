@@ -6,34 +6,48 @@
 
 namespace orvanta {
 
-QByteArray assemble_job(const QByteArray& head, const std::vector<PackedRow>& rows,
-    const std::function<JobPiece(const PackedRow&)>& piece_of,
-    const std::function<void(const PackedRow&, char* at)>& write_bitmap)
+RowShape shape_of(const PackedRow& row)
+{
+    return RowShape { row.width_dots, row.mono.bytes_per_row, row.mono.dot_rows, row.copies };
+}
+
+JobFrame frame_job(const JobLayout& layout, const std::vector<RowShape>& rows)
 {
     std::vector<JobPiece> pieces;
-    std::vector<qsizetype> starts;
     pieces.reserve(rows.size());
-    starts.reserve(rows.size());
-    qsizetype size = head.size();
-    for (const PackedRow& row : rows) {
-        pieces.push_back(piece_of(row));
-        starts.push_back(size);
-        const JobPiece& piece = pieces.back();
-        size += piece.before.size() + piece.bitmap_bytes + piece.after.size();
+    qsizetype size = layout.head.size();
+    for (const RowShape& row : rows) {
+        pieces.push_back(layout.piece_of(row));
+        size += pieces.back().before.size() + pieces.back().bitmap_bytes + pieces.back().after.size();
     }
-    QByteArray job(size, Qt::Uninitialized); // every byte is written below
-    std::memcpy(job.data(), head.constData(), size_t(head.size()));
-    char* const out = job.data();
-    work_on_pool(rows.size(), 0, [&](std::size_t i) {
-        const JobPiece& piece = pieces[i];
-        char* at = out + starts[i];
-        std::memcpy(at, piece.before.constData(), size_t(piece.before.size()));
-        at += piece.before.size();
-        write_bitmap(rows[i], at);
+    JobFrame frame { QByteArray(size, Qt::Uninitialized), {} }; // the bitmaps are written by the caller
+    frame.bitmap_at.reserve(rows.size());
+    char* const out = frame.job.data();
+    qsizetype at = 0;
+    const auto put = [&](const QByteArray& text) {
+        std::memcpy(out + at, text.constData(), size_t(text.size()));
+        at += text.size();
+    };
+    put(layout.head);
+    for (const JobPiece& piece : pieces) {
+        put(piece.before);
+        frame.bitmap_at.push_back(at);
         at += piece.bitmap_bytes;
-        std::memcpy(at, piece.after.constData(), size_t(piece.after.size()));
-    });
-    return job;
+        put(piece.after);
+    }
+    return frame;
+}
+
+QByteArray assemble_job(const JobLayout& layout, const std::vector<PackedRow>& rows)
+{
+    std::vector<RowShape> shapes;
+    shapes.reserve(rows.size());
+    for (const PackedRow& row : rows)
+        shapes.push_back(shape_of(row));
+    JobFrame frame = frame_job(layout, shapes);
+    char* const out = frame.job.data();
+    work_on_pool(rows.size(), 0, [&](std::size_t i) { layout.write_bitmap(rows[i].mono, out + frame.bitmap_at[i]); });
+    return std::move(frame.job);
 }
 
 } // namespace orvanta

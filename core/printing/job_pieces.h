@@ -8,6 +8,16 @@
 
 namespace orvanta {
 
+// What a row's commands depend on.
+struct RowShape {
+    int width_dots = 0;
+    int bytes_per_row = 0;
+    int dot_rows = 0;
+    int copies = 1;
+};
+
+RowShape shape_of(const PackedRow& row);
+
 // One row of a job: the commands before its bitmap, the bitmap's size in bytes, the commands after.
 struct JobPiece {
     QByteArray before;
@@ -15,9 +25,23 @@ struct JobPiece {
     QByteArray after;
 };
 
-// head, then for every row its piece with write_bitmap(row, at) filling bitmap_bytes bytes at `at`.
-QByteArray assemble_job(const QByteArray& head, const std::vector<PackedRow>& rows,
-    const std::function<JobPiece(const PackedRow&)>& piece_of,
-    const std::function<void(const PackedRow&, char* at)>& write_bitmap);
+// How one printer language lays out a job: its head once, then a piece for every row, the
+// bitmap written from the packed dots.
+struct JobLayout {
+    QByteArray head;
+    std::function<JobPiece(const RowShape&)> piece_of;
+    std::function<void(const MonoRows& mono, char* at)> write_bitmap;
+};
+
+// A job's bytes with room for every row's bitmap, and where each bitmap goes; bitmaps are
+// written into the job afterwards, each row by whichever thread has it.
+struct JobFrame {
+    QByteArray job;
+    std::vector<qsizetype> bitmap_at;
+};
+JobFrame frame_job(const JobLayout& layout, const std::vector<RowShape>& rows);
+
+// The whole job of the rows, the bitmaps written on every core.
+QByteArray assemble_job(const JobLayout& layout, const std::vector<PackedRow>& rows);
 
 } // namespace orvanta

@@ -35,25 +35,30 @@ QByteArray build_tspl(const Template& t, const std::vector<PrintRow>& rows)
     return build_tspl_packed(t, pack_rows(rows));
 }
 
-QByteArray build_tspl_packed(const Template& t, const std::vector<PackedRow>& rows)
+JobLayout tspl_layout(const Template& t)
 {
     QByteArray head = "SIZE " + millimetres(t.liner_width()) + " mm," + millimetres(t.height) + " mm\r\n";
     head += tspl_media(t);
-    return assemble_job(
-        head, rows,
-        [](const PackedRow& row) {
-            const MonoRows& mono = row.mono;
+    return JobLayout {
+        head,
+        [](const RowShape& row) {
             return JobPiece {
-                "CLS\r\nBITMAP 0,0," + number(mono.bytes_per_row) + "," + number(mono.dot_rows) + ",0,",
-                mono.bits.size(),
+                "CLS\r\nBITMAP 0,0," + number(row.bytes_per_row) + "," + number(row.dot_rows) + ",0,",
+                qsizetype(row.bytes_per_row) * row.dot_rows,
                 "\r\nPRINT 1," + number(std::max(1, row.copies)) + "\r\n",
             };
         },
-        [](const PackedRow& row, char* at) {
-            const auto* bits = reinterpret_cast<const unsigned char*>(row.mono.bits.constData());
-            std::transform(bits, bits + row.mono.bits.size(), reinterpret_cast<unsigned char*>(at),
+        [](const MonoRows& mono, char* at) {
+            const auto* bits = reinterpret_cast<const unsigned char*>(mono.bits.constData());
+            std::transform(bits, bits + mono.bits.size(), reinterpret_cast<unsigned char*>(at),
                 [](unsigned char byte) { return static_cast<unsigned char>(~byte); });
-        });
+        },
+    };
+}
+
+QByteArray build_tspl_packed(const Template& t, const std::vector<PackedRow>& rows)
+{
+    return assemble_job(tspl_layout(t), rows);
 }
 
 } // namespace orvanta

@@ -1,5 +1,6 @@
 #pragma once
 // TSPL command streams for label printers of the TSC family: one job per print, sent unchanged.
+#include "core/printing/job_pieces.h"
 #include "core/printing/label_rows.h"
 
 #include <QByteArray>
@@ -18,5 +19,8 @@ QByteArray build_tspl(const Template& t, const std::vector<PrintRow>& rows);
 
 // The same job from rows already packed: build_tspl(t, rows) equals build_tspl_packed(t, pack_rows(rows)).
 QByteArray build_tspl_packed(const Template& t, const std::vector<PackedRow>& rows);
+
+// How the TSPL job lays out its head and rows, for a job written straight from rendering.
+JobLayout tspl_layout(const Template& t);
 
 } // namespace orvanta

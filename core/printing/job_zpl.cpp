@@ -35,23 +35,28 @@ QByteArray build_zpl(const Template& t, const std::vector<PrintRow>& rows)
     return build_zpl_packed(t, pack_rows(rows));
 }
 
-QByteArray build_zpl_packed(const Template& t, const std::vector<PackedRow>& rows)
+JobLayout zpl_layout(const Template& t)
 {
     const QByteArray media = zpl_media(t);
-    return assemble_job(
-        QByteArray(), rows,
-        [&media](const PackedRow& row) {
-            const MonoRows& mono = row.mono;
-            const QByteArray total_bytes = QByteArray::number(qint64(mono.bytes_per_row) * mono.dot_rows);
+    return JobLayout {
+        QByteArray(),
+        [media](const RowShape& row) {
+            const QByteArray total_bytes = QByteArray::number(qint64(row.bytes_per_row) * row.dot_rows);
             return JobPiece {
-                "^XA" + media + "^PW" + QByteArray::number(row.width_dots) + "^LL"
-                    + QByteArray::number(mono.dot_rows) + "^LH0,0^FO0,0^GFA," + total_bytes + "," + total_bytes
-                    + "," + QByteArray::number(mono.bytes_per_row) + ",",
-                2 * mono.bits.size(),
+                "^XA" + media + "^PW" + QByteArray::number(row.width_dots) + "^LL" + QByteArray::number(row.dot_rows)
+                    + "^LH0,0^FO0,0^GFA," + total_bytes + "," + total_bytes + ","
+                    + QByteArray::number(row.bytes_per_row) + ",",
+                2 * qsizetype(row.bytes_per_row) * row.dot_rows,
                 "^FS^PQ" + QByteArray::number(std::max(1, row.copies)) + "^XZ\n",
             };
         },
-        [](const PackedRow& row, char* at) { write_hex(row.mono.bits, at); });
+        [](const MonoRows& mono, char* at) { write_hex(mono.bits, at); },
+    };
+}
+
+QByteArray build_zpl_packed(const Template& t, const std::vector<PackedRow>& rows)
+{
+    return assemble_job(zpl_layout(t), rows);
 }
 
 } // namespace orvanta

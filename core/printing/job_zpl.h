@@ -1,5 +1,6 @@
 #pragma once
 // ZPL command streams for Zebra label printers: one label format per row, sent unchanged.
+#include "core/printing/job_pieces.h"
 #include "core/printing/label_rows.h"
 
 #include <QByteArray>
@@ -17,5 +18,8 @@ QByteArray build_zpl(const Template& t, const std::vector<PrintRow>& rows);
 
 // The same job from rows already packed: build_zpl(t, rows) equals build_zpl_packed(t, pack_rows(rows)).
 QByteArray build_zpl_packed(const Template& t, const std::vector<PackedRow>& rows);
+
+// How the ZPL job lays out its head and rows, for a job written straight from rendering.
+JobLayout zpl_layout(const Template& t);
 
 } // namespace orvanta

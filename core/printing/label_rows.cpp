@@ -107,10 +107,16 @@ double dots_per_mm(const Template& t)
     return t.dpi / 25.4;
 }
 
-QImage compose_row(const Template& t, const std::vector<const QImage*>& labels)
+QSize row_size(const Template& t)
 {
     const double k = dots_per_mm(t);
-    return paint_row(t, labels, whole_dots(t.liner_width() * k), whole_dots(t.height * k));
+    return QSize(whole_dots(t.liner_width() * k), whole_dots(t.height * k));
+}
+
+QImage compose_row(const Template& t, const std::vector<const QImage*>& labels)
+{
+    const QSize size = row_size(t);
+    return paint_row(t, labels, size.width(), size.height());
 }
 
 PackedRow pack_row(const QImage& row, int copies)

@@ -41,6 +41,9 @@ double dots_per_mm(const Template& t);
 // previous row's copies grow instead. Images made separately never merge, even with equal dots.
 std::vector<PrintRow> compose_rows(const Template& t, const LabelBatch& labels);
 
+// The size in dots of every row of the template: liner width by label height.
+QSize row_size(const Template& t);
+
 // One row of labels placed side by side at the column positions, as compose_rows paints each row.
 QImage compose_row(const Template& t, const std::vector<const QImage*>& labels);
 

@@ -114,7 +114,7 @@ TEST(BatchRender, EveryFormatGivesTheSameDotsAndWarningsOnAnyThread)
     }
 }
 
-// A roll printed straight to packed rows sends the very bytes of the labels rendered, laid out,
+// A roll printed straight to packed rows, or straight into the job, sends the very bytes of the labels rendered, laid out,
 // turned, shifted and packed one step after the other, with the same warnings per label: on one
 // and on several columns, a last row short of labels, offsets and a turned roll.
 TEST(BatchRender, PackedRowsSendTheBytesOfTheLabelsLaidOutOneStepAtATime)
@@ -155,6 +155,10 @@ TEST(BatchRender, PackedRowsSendTheBytesOfTheLabelsLaidOutOneStepAtATime)
         ASSERT_EQ(packed.size(), rows.size()) << c;
         EXPECT_EQ(build_tspl_packed(*tpl, packed), build_tspl(*tpl, rows)) << c;
         EXPECT_EQ(build_zpl_packed(*tpl, packed), build_zpl(*tpl, rows)) << c;
+        std::vector<Context> straight = shop_rows(samples);
+        straight.push_back(shop_rows(samples)[0]);
+        EXPECT_EQ(render_raw_job(*tpl, nullptr, straight, tspl_layout(*tpl), {}, 3), build_tspl(*tpl, rows)) << c;
+        EXPECT_EQ(render_raw_job(*tpl, nullptr, straight, zpl_layout(*tpl)), build_zpl(*tpl, rows)) << c;
         for (size_t i = 0; i < one_at_a_time.size(); ++i)
             EXPECT_EQ(*packed_contexts[i].warnings, *one_at_a_time[i].warnings) << c << " label " << i;
     }
@@ -247,6 +251,7 @@ TEST(BatchRender, AnErrorOfALabelReachesTheCaller)
     std::vector<Context> contexts(5);
     EXPECT_THROW(render_labels(tpl, &project, contexts, true, {}, 3), ProjectError);
     EXPECT_THROW(render_packed_rows(tpl, &project, contexts, {}, 3), ProjectError);
+    EXPECT_THROW(render_raw_job(tpl, &project, contexts, tspl_layout(tpl), {}, 3), ProjectError);
     Context ctx;
     EXPECT_THROW(render_template(tpl, &project, ctx, true), ProjectError);
 }
