@@ -41,7 +41,7 @@ measure() {
 
 declare -A results
 record() { results[$1]+="$2"$'\n'; }
-median() { printf '%s' "${results[$1]}" | awk 'NF' | sort -n -k1 | awk '{ a[NR] = $0 } END { print a[int((NR + 1) / 2)] }'; }
+median() { printf '%s' "${results[$1]:-}" | awk 'NF' | sort -n -k1 | awk '{ a[NR] = $0 } END { print a[int((NR + 1) / 2)] }'; }
 
 echo "load before: $(uptime)"
 for round in $(seq "$rounds"); do

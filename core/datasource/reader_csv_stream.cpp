@@ -32,7 +32,7 @@ enum class Encoding { Utf8, Windows1255, Iso8859_8 };
 // Enough bytes for CSV_SNIFF_CHARS code points of any encoding (four UTF-8 bytes at most each).
 constexpr size_t SNIFF_BYTES = size_t(CSV_SNIFF_CHARS) * 4;
 // Read past a piece's end with it, so the record that crosses the end needs no second read.
-constexpr size_t OVERRUN_BYTES = size_t(64) << 10;
+constexpr size_t OVERRUN_BYTES = size_t(16) << 10;
 constexpr std::uint64_t NO_END = std::numeric_limits<std::uint64_t>::max();
 // What a decoder returns for bytes that are no text in its encoding.
 constexpr size_t NOT_TEXT = std::numeric_limits<size_t>::max();
@@ -380,6 +380,7 @@ public:
         if (++texts.made == TRIAL && texts.shared < TRIAL / 16) {
             texts.unshared = true;
             texts.table.reset();
+            return blocks_.keep(text, length);
         }
         slot.hash = hash;
         slot.text = blocks_.keep(text, length);

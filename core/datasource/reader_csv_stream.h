@@ -13,7 +13,7 @@ namespace orvanta {
 
 // How a file is cut for reading: tests use small pieces to put every kind of cut in small files.
 struct CsvPieces {
-    std::size_t piece_bytes = std::size_t(1) << 20;
+    std::size_t piece_bytes = std::size_t(256) << 10;
     int threads = 0; // 0: every core the process may run on
 };
 

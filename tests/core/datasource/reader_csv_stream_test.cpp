@@ -59,7 +59,7 @@ TEST(ReadCsvInPieces, FixturesGiveTheWholeTextTables)
     }
 }
 
-// Files of more than one piece (a piece is 1 MiB), with what a cut could break placed right at the
+// Files of more than one piece (1 MiB, a multiple of the piece size), with what a cut could break placed right at the
 // cut: a CR LF, a Hebrew letter, an emoji, a doubled quote, a quoted line break; then files whose
 // encoding is decided by a byte far behind the rows asked for.
 TEST(ReadCsvInPieces, PieceBoundariesAndLateEncodingBytes)
