@@ -1,9 +1,12 @@
 // A 1000-label print of the shelf-price format on a two-column roll, from records to the finished
 // TSPL and ZPL payloads (labels rendered, rows composed, turned and shifted, reduced to one bit,
-// built and handed to a spooler that keeps the bytes).
+// built and handed to a spooler that keeps the bytes), and the same straight into the job.
 // A desktop thermal printer takes about four rows a second; the whole job should be ready within
 // a second at 203 dpi. Peak memory is the process's high-water mark during one job.
 #include "core/model/library.h"
+#include "core/printing/batch_render.h"
+#include "core/printing/job_tspl.h"
+#include "core/printing/job_zpl.h"
 #include "core/printing/printing.h"
 #include "core/render/render.h"
 #include "platform/recording_spooler.h"
@@ -112,6 +115,34 @@ void BM_PriceRollComposeAndBuild(benchmark::State& state)
         = benchmark::Counter(double(state.iterations() * LABELS), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PriceRollComposeAndBuild)
+    ->ArgsProduct({ { 203, 300 }, { 0, 1 } })
+    ->ArgNames({ "dpi", "zpl" })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// From records straight into the payload on every core the process may use, each row rendered,
+// laid out and packed into its place in the job by one thread.
+void BM_PriceRollStraightToJob(benchmark::State& state)
+{
+    const TemplatePtr t = two_column_price(int(state.range(0)));
+    double peak_mb = 0;
+    for (auto _ : state) {
+        reset_peak_resident();
+        std::vector<Context> contexts;
+        contexts.reserve(LABELS);
+        for (int i = 0; i < LABELS; ++i)
+            contexts.emplace_back(price_record(i), i + 1);
+        const QByteArray job
+            = render_raw_job(*t, nullptr, contexts, state.range(1) == 0 ? tspl_layout(*t) : zpl_layout(*t));
+        benchmark::DoNotOptimize(job.size());
+        peak_mb = std::max(peak_mb, peak_resident_mb());
+    }
+    state.SetLabel(mode_of(state).toStdString());
+    state.counters["labels_per_s"]
+        = benchmark::Counter(double(state.iterations() * LABELS), benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = peak_mb;
+}
+BENCHMARK(BM_PriceRollStraightToJob)
     ->ArgsProduct({ { 203, 300 }, { 0, 1 } })
     ->ArgNames({ "dpi", "zpl" })
     ->Unit(benchmark::kMillisecond)
