@@ -686,13 +686,18 @@ TEST_F(ShopDay, FromAnEmptyProgramToLabelsOnThePrinterAndFromThePhone)
         << win->statusBar()->currentMessage().toStdString();
     shot(win.get(), QStringLiteral("10_printed"));
 
-    // Step 5: save, back to the welcome page, open again from the recent list: the same bytes.
+    // Step 5: save, close the program, start it again and open the project from the recent list:
+    // the same bytes.
     click(by_tooltip<QToolButton>(win.get(), QStringLiteral("שמור (Ctrl+S)")));
     EXPECT_FALSE(win->dirty);
     EXPECT_EQ(win->statusBar()->currentMessage(), QStringLiteral("הפרויקט נשמר"));
     click(win->proj_lbl);
     ASSERT_EQ(win->stack->currentWidget(), win->welcome);
-    ASSERT_GE(win->welcome->recent->count(), 1);
+    EXPECT_TRUE(win->close());
+    win.reset();
+    EXPECT_TRUE(questions.isEmpty()) << questions.join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(start_program());
+    ASSERT_EQ(win->welcome->recent->count(), 1);
     QListWidgetItem* item = win->welcome->recent->item(0);
     EXPECT_EQ(item->data(Qt::UserRole).toString(), project_path);
     shot(win.get(), QStringLiteral("11_welcome_recent"));
@@ -752,6 +757,12 @@ TEST_F(ShopDay, FromAnEmptyProgramToLabelsOnThePrinterAndFromThePhone)
     const std::string project_id = published[0]["id"].get<std::string>();
     const std::string template_id = published[0]["templates"][0]["id"].get<std::string>();
     EXPECT_EQ(template_id, win->current_template()->id.toStdString());
+    // The phones search the table's products by name and barcode, with their source rows.
+    const Json products = catalogs.front().json()["products"][project_id];
+    ASSERT_EQ(products.size(), std::size(PRODUCTS));
+    EXPECT_EQ(products[4]["name"], PRODUCTS[4].name);
+    EXPECT_EQ(products[4]["barcode"], PRODUCTS[4].barcode);
+    EXPECT_EQ(products[4]["row"], 6);
 
     const Json job = { { "id", 41 }, { "project_id", project_id }, { "template_id", template_id },
         { "title", "זיתים · מדבקה 50×30" },
@@ -771,6 +782,8 @@ TEST_F(ShopDay, FromAnEmptyProgramToLabelsOnThePrinterAndFromThePhone)
     const std::vector<std::pair<QStringList, int>> phone_rows = { { { e, e }, 1 }, { { "(none)", e }, 1 } };
     EXPECT_EQ(read_tspl_rows(phone), phone_rows);
     EXPECT_EQ(counted("phone"), 3);
+    EXPECT_TRUE(win->statusBar()->currentMessage().contains(QStringLiteral("זיתים · מדבקה 50×30 × 3")))
+        << win->statusBar()->currentMessage().toStdString();
     EXPECT_EQ(counted("desktop"), 16);
     // The phone hears that its job was printed.
     ASSERT_TRUE(wait_until([this] { return !relay.requests(QStringLiteral("station.report")).empty(); }))
