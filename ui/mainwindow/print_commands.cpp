@@ -10,6 +10,7 @@
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/printjob/print_job_dialog.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/wait_cursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,15 +34,6 @@ QString route_name(const QString& key)
         if (mode == key) return name;
     return key;
 }
-
-// The wait cursor for as long as a blocking print call runs, taken away however it ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/wait_cursor.h"
 #include "ui/widgets/widgets.h"
 
 #include <QAction>
@@ -45,15 +46,6 @@ QWidget* CopiesDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     editor->setAlignment(Qt::AlignCenter);
     return editor;
 }
-
-// The wait cursor for as long as a print is on its way to the printer, taken away however it ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // A print in the making: its choices, held for the whole run. A long batch is made by a worker
 // (rendered on every core, sent from there on a raw path) while this thread keeps the window and
