@@ -171,6 +171,9 @@ PrintJobDialog::PrintJobDialog(WindowApi& main_window, QWidget* parent, std::fun
 
     auto* split = new QSplitter(Qt::Horizontal);
     split->setChildrenCollapsible(false);
+    // In right to left the splitter places its first pane one pixel past its right edge, which cuts
+    // the table's right frame line; a pixel of margin on that side keeps the whole frame inside.
+    split->setContentsMargins(0, 0, 1, 0);
     table = new QTableWidget;
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);

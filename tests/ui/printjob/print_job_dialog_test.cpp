@@ -509,6 +509,12 @@ TEST(PrintJobDialog, RightToLeftLayoutPutsTheTableRightAndPrintButtonLeft)
     // the tick column is the rightmost column of the table
     const int tick_x = d.table->columnViewportPosition(COL_CHECK);
     EXPECT_GT(tick_x, d.table->columnViewportPosition(COL_NAME));
+    // the table stands whole in its pane, its right frame line drawn as darkly as its left one
+    EXPECT_LE(d.table->geometry().right(), d.table->parentWidget()->width() - 1);
+    const QImage shown = d.grab().toImage();
+    const int middle = table.center().y();
+    EXPECT_EQ(shown.pixel(table.right(), middle), shown.pixel(table.left(), middle));
+    EXPECT_LT(qGray(shown.pixel(table.right(), middle)), qGray(shown.pixel(table.right() + 2, middle)));
 
     const QString out = qEnvironmentVariable("ORVANTA_SCREENSHOT_DIR");
     if (!out.isEmpty()) {
