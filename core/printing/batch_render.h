@@ -2,7 +2,7 @@
 // A print's labels rendered on every core the process may use. Labels are independent until they
 // are laid out in rows, so each one is painted whole by one thread of the painter pool.
 #include "core/model/model.h"
-#include "core/printing/job_pieces.h"
+#include "core/printing/raw_job_layout.h"
 #include "core/printing/label_rows.h"
 #include "core/printing/pool_work.h"
 #include "core/tokens/tokens.h"

@@ -1,6 +1,6 @@
 #include "core/printing/job_tspl.h"
 
-#include "core/printing/job_pieces.h"
+#include "core/printing/raw_job_layout.h"
 #include "core/printing/mono.h"
 #include "core/model/number_text.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // TSPL command streams for label printers of the TSC family: one job per print, sent unchanged.
-#include "core/printing/job_pieces.h"
+#include "core/printing/raw_job_layout.h"
 #include "core/printing/label_rows.h"
 
 #include <QByteArray>

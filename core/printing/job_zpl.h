@@ -1,6 +1,6 @@
 #pragma once
 // ZPL command streams for Zebra label printers: one label format per row, sent unchanged.
-#include "core/printing/job_pieces.h"
+#include "core/printing/raw_job_layout.h"
 #include "core/printing/label_rows.h"
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "core/printing/job_pieces.h"
+#include "core/printing/raw_job_layout.h"
 
 #include "core/printing/pool_work.h"
 
