@@ -9,6 +9,7 @@
 #include "core/render/render.h"
 #include "platform/recording_spooler.h"
 #include "tests/support/fake_driver_printer.h"
+#include "tests/support/label_elements.h"
 #include "tests/support/temp_environment.h"
 #include "tests/ui/dialogs/fake_window.h"
 #include "ui/theme/theme.h"
@@ -72,15 +73,7 @@ public:
     // A label that shows the product name and the running counter.
     void counting_label()
     {
-        auto e = std::make_shared<Element>();
-        e->type = QStringLiteral("text");
-        e->source = QStringLiteral("mixed");
-        e->text = QStringLiteral("{{שם}} {{counter}}");
-        e->x = 3;
-        e->y = 3;
-        e->w = 44;
-        e->h = 12;
-        t().elements = { e };
+        t().elements = { testing::token_text(QStringLiteral("{{שם}} {{counter}}"), 3, 3, 44, 12) };
     }
 
     QStatusBar bar;
@@ -420,6 +413,26 @@ TEST(PrintJobDialog, ChangingTheNameColumnKeepsTicksAndStoresTheChoice)
     EXPECT_EQ(row_count(d), 5);
 }
 
+// The search hides rows by the names of the name column in use: after a change of that column it
+// reads the new names, and a hidden ticked row keeps its tick and copies across the change.
+TEST(PrintJobDialog, SearchFollowsTheNewNameColumn)
+{
+    JobWindow main; // names "מוצר 2" to "מוצר 6", prices 10.5 to 14.5
+    PrintJobDialog d(main, nullptr, printers());
+    d._set_row(2, true, 5);
+    QTest::keyClicks(d.search, QStringLiteral("12"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(d.table->isRowHidden(i)) << i;
+    d.namecol->setCurrentIndex(1); // מחיר
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(d.table->isRowHidden(i), i != 2) << i; // only 12.5 holds "12"
+    EXPECT_TRUE(ticked(d, 2));
+    EXPECT_EQ(cell(d, 2, COL_COPIES), QStringLiteral("5"));
+    QTest::keyClick(d.search, Qt::Key_Backspace);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(d.table->isRowHidden(i)) << i; // every price holds "1"
+}
+
 TEST(PrintJobDialog, ChoosingATemplateSelectsItsPrinterAndRoute)
 {
     JobWindow main;
@@ -606,11 +619,7 @@ TEST_F(PrintJobPrinting, LargePrintAsksAboveThreeHundredLabels)
 TEST_F(PrintJobPrinting, MissingValuesReportedOnceBeforePrinting)
 {
     JobWindow main(13);
-    auto name = std::make_shared<Element>();
-    name->type = QStringLiteral("text");
-    name->source = QStringLiteral("field");
-    name->field = QStringLiteral("שם");
-    main.t().elements = { name };
+    main.t().elements = { testing::bound_element(QStringLiteral("text"), QStringLiteral("שם")) };
     for (DataRow& r : main.rows_)
         r.set(QStringLiteral("שם"), QStringLiteral(" "));
     PrintJobDialog d(main, nullptr, printers());
