@@ -1,5 +1,5 @@
-// The print job dialog over a large price list: opening it (the whole table is filled at once),
-// one keystroke of the product search, and the summary that runs after every tick or copies edit
+// The print job dialog over a large price list: opening it (and its first picture, which paints
+// the rows in sight), one keystroke of the product search, and the summary that runs after every tick or copies edit
 // with a tenth of the rows ticked. And a roll printed from it: the time from the press of print to
 // the last byte at a raw queue of a private CUPS scheduler, with the window's lateness meanwhile.
 #include "core/datasource/datasource.h"
@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -61,6 +62,18 @@ void BM_PrintJobDialogOpen(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PrintJobDialogOpen)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Opened and drawn once, as the shop owner first sees it.
+void BM_PrintJobDialogOpenAndDraw(benchmark::State& state)
+{
+    PriceListWindow main(int(state.range(0)));
+    for (auto _ : state) {
+        PrintJobDialog d(main, nullptr, one_printer);
+        const QPixmap first = d.grab();
+        benchmark::DoNotOptimize(first.cacheKey());
+    }
+}
+BENCHMARK(BM_PrintJobDialogOpenAndDraw)->Arg(50)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_PrintJobSearchKeystroke(benchmark::State& state)
 {

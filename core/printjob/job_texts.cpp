@@ -31,8 +31,17 @@ QString copies_note(const QString& copies_column)
 
 bool name_matches(const QString& name, const QString& query)
 {
-    const QString q = trim_unicode(query);
-    return q.isEmpty() || name.contains(q, Qt::CaseSensitive);
+    return query_matches(name, search_query(query));
+}
+
+QString search_query(const QString& typed)
+{
+    return trim_unicode(typed);
+}
+
+bool query_matches(const QString& name, const QString& trimmed_query)
+{
+    return trimmed_query.isEmpty() || name.contains(trimmed_query, Qt::CaseSensitive);
 }
 
 std::int64_t label_total(const std::vector<RowChoice>& chosen)

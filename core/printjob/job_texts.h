@@ -30,6 +30,10 @@ QString copies_note(const QString& copies_column);
 // Whether a product name passes the search: the query with blanks trimmed occurs in it as typed
 // (letter case counts); an empty query passes everything.
 bool name_matches(const QString& name, const QString& query);
+// The search as typed with its blanks trimmed, and the test of a name against it: a long table is
+// searched with the query trimmed once, not once a row.
+QString search_query(const QString& typed);
+bool query_matches(const QString& name, const QString& trimmed_query);
 
 // The sum of the copies of the chosen rows.
 std::int64_t label_total(const std::vector<RowChoice>& chosen);

@@ -32,7 +32,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -174,7 +174,9 @@ PrintJobDialog::PrintJobDialog(WindowApi& main_window, QWidget* parent, std::fun
     // In right to left the splitter places its first pane one pixel past its right edge, which cuts
     // the table's right frame line; a pixel of margin on that side keeps the whole frame inside.
     split->setContentsMargins(0, 0, 1, 0);
-    table = new QTableWidget;
+    table = new QTableView;
+    rows_model = new JobRowsModel(rows, table);
+    table->setModel(rows_model);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->verticalHeader()->hide();
@@ -220,12 +222,15 @@ PrintJobDialog::PrintJobDialog(WindowApi& main_window, QWidget* parent, std::fun
     connect(namecol, &QComboBox::currentIndexChanged, this, [this] { _name_changed(); });
     connect(search, &QLineEdit::textChanged, this, [this] { _filter(); });
     connect(ranges, &QLineEdit::returnPressed, this, [this] { _apply_ranges(); });
-    connect(table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) { _item_changed(it); });
-    connect(table, &QTableWidget::currentCellChanged, this, [this](int r) { _preview(r); });
+    // The model tells of one cell at a time: the view's edits and the dialog's own writes.
+    connect(rows_model, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex& it) { _item_changed(it); });
+    connect(table->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex& current) { _preview(current.row()); });
 
     _tpl_changed();
     if (!rows.empty()) {
-        table->setCurrentCell(0, COL_NAME);
+        table->setCurrentIndex(rows_model->index(0, COL_NAME));
         _preview(0);
     }
 }
@@ -249,7 +254,7 @@ void PrintJobDialog::_tpl_changed()
     const int index = pr->findData(wanted);
     if (index >= 0) pr->setCurrentIndex(index);
     _modes();
-    _preview(table->currentRow());
+    _preview(table->currentIndex().row());
     _summary();
 }
 
@@ -279,54 +284,10 @@ void PrintJobDialog::_build_table()
 {
     _filling = true;
     const QStringList further = _other_columns();
-    QStringList labels { QString(), QStringLiteral("שורה"), QStringLiteral("שם המוצר"),
-        QStringLiteral("עותקים") };
-    labels += further;
     copies_idx = COL_COPIES;
-    table->clear();
-    table->setColumnCount(int(labels.size()));
-    table->setHorizontalHeaderLabels(labels);
-    table->setRowCount(int(rows.size()));
-    const QString name = namecol->currentData().toString();
-    const auto prev = _state;
-    const QBrush muted_brush { QColor(theme::MUTED) };
-    const QBrush copies_brush { QColor(theme::ACCENT_SOFT) };
-    for (int i = 0; i < int(rows.size()); ++i) {
-        const DataRow& r = rows[size_t(i)];
-        const QString key = display(r.get(ROW_KEY));
-        const auto [ticked, copies] = prev.value(key, { false, 0 });
-
-        auto* check = new QTableWidgetItem;
-        check->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        check->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-        table->setItem(i, COL_CHECK, check);
-
-        auto* number = new QTableWidgetItem(key);
-        number->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        number->setForeground(muted_brush);
-        number->setTextAlignment(Qt::AlignCenter);
-        table->setItem(i, COL_ROW, number);
-
-        auto* product = new QTableWidgetItem(display(r.get(name)));
-        product->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        QFont bold = product->font();
-        bold.setBold(true);
-        product->setFont(bold);
-        table->setItem(i, COL_NAME, product);
-
-        for (int j = 0; j < int(further.size()); ++j) {
-            auto* other = new QTableWidgetItem(display(r.get(further[j])));
-            other->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            table->setItem(i, FIRST_OTHER + j, other);
-        }
-
-        auto* count = new QTableWidgetItem(copies_text(copies));
-        count->setTextAlignment(Qt::AlignCenter);
-        count->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-        count->setBackground(copies_brush);
-        table->setItem(i, copies_idx, count);
-    }
-    table->setItemDelegateForColumn(copies_idx, new CopiesDelegate(table));
+    rows_model->fill(namecol->currentData().toString(), further, _state);
+    if (!qobject_cast<CopiesDelegate*>(table->itemDelegateForColumn(copies_idx)))
+        table->setItemDelegateForColumn(copies_idx, new CopiesDelegate(table));
     QHeaderView* header = table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     table->setColumnWidth(COL_CHECK, 34);
@@ -341,14 +302,13 @@ void PrintJobDialog::_build_table()
     _summary();
 }
 
-QHash<QString, std::pair<bool, int>> PrintJobDialog::_state_snapshot() const
+RowMarks PrintJobDialog::_state_snapshot() const
 {
-    QHash<QString, std::pair<bool, int>> state;
+    RowMarks state;
     for (int i = 0; i < int(rows.size()); ++i) {
-        const QTableWidgetItem* check = table->item(i, COL_CHECK);
-        const bool ticked = check && check->checkState() == Qt::Checked;
+        const bool ticked = rows_model->ticked(i);
         const int copies = _copies(i);
-        if (ticked || copies != 0) state.insert(display(rows[size_t(i)].get(ROW_KEY)), { ticked, copies });
+        if (ticked || copies != 0) state.insert(rows_model->key_text(i), { ticked, copies });
     }
     return state;
 }
@@ -369,32 +329,30 @@ int PrintJobDialog::_default_copies(int i) const
 
 int PrintJobDialog::_copies(int i) const
 {
-    const QTableWidgetItem* cell = table->item(i, copies_idx);
-    return cell ? read_copies(cell->text()) : 0;
+    if (i < 0 || i >= rows_model->rowCount()) return 0;
+    return read_copies(rows_model->copies_text(i));
 }
 
 void PrintJobDialog::_set_row(int i, bool on, std::optional<int> n)
 {
+    if (i < 0 || i >= rows_model->rowCount()) return;
     _filling = true;
-    if (QTableWidgetItem* check = table->item(i, COL_CHECK))
-        check->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    rows_model->set_ticked(i, on);
     if (on && _copies(i) == 0) n = n && *n != 0 ? *n : _default_copies(i);
-    if (n)
-        if (QTableWidgetItem* cell = table->item(i, copies_idx)) cell->setText(copies_text(clamp_copies(*n)));
+    if (n) rows_model->set_copies_text(i, copies_text(clamp_copies(*n)));
     _filling = false;
 }
 
-void PrintJobDialog::_item_changed(QTableWidgetItem* it)
+void PrintJobDialog::_item_changed(const QModelIndex& it)
 {
-    if (_filling || !it) return;
-    const int i = it->row();
-    if (it->column() == COL_CHECK) {
-        _set_row(i, it->checkState() == Qt::Checked);
-    } else if (it->column() == copies_idx) {
+    if (_filling || !it.isValid()) return;
+    const int i = it.row();
+    if (it.column() == COL_CHECK) {
+        _set_row(i, rows_model->ticked(i));
+    } else if (it.column() == copies_idx) {
         const int c = _copies(i);
         _filling = true;
-        if (QTableWidgetItem* check = table->item(i, COL_CHECK))
-            check->setCheckState(c > 0 ? Qt::Checked : Qt::Unchecked);
+        rows_model->set_ticked(i, c > 0);
         _filling = false;
     }
     _summary();
@@ -402,15 +360,16 @@ void PrintJobDialog::_item_changed(QTableWidgetItem* it)
 
 void PrintJobDialog::_filter()
 {
-    const QString q = search->text();
+    const QString q = search_query(search->text());
     // A header that paints after each hidden row finds that row's place again, counting every
     // row before it; held still, it places the rows once at the end.
     QHeaderView* rows_header = table->verticalHeader();
     const bool updating = rows_header->updatesEnabled();
     rows_header->setUpdatesEnabled(false);
-    for (int i = 0; i < table->rowCount(); ++i) {
-        const QTableWidgetItem* name = table->item(i, COL_NAME);
-        const bool shown = name_matches(name ? name->text() : QString(), q);
+    const int count = rows_model->rowCount();
+    for (int i = 0; i < count; ++i) {
+        // an empty search shows every row without reading a name
+        const bool shown = q.isEmpty() || query_matches(rows_model->name_text(i), q);
         if (table->isRowHidden(i) == shown) table->setRowHidden(i, !shown);
     }
     rows_header->setUpdatesEnabled(updating);
@@ -418,7 +377,7 @@ void PrintJobDialog::_filter()
 
 void PrintJobDialog::_mark_visible(bool on)
 {
-    for (int i = 0; i < table->rowCount(); ++i)
+    for (int i = 0; i < rows_model->rowCount(); ++i)
         if (!table->isRowHidden(i)) _set_row(i, on, on ? std::nullopt : std::optional<int>(0));
     _summary();
 }
@@ -449,9 +408,8 @@ void PrintJobDialog::_apply_ranges()
 std::vector<RowChoice> PrintJobDialog::selected() const
 {
     std::vector<RowChoice> chosen;
-    for (int i = 0; i < table->rowCount(); ++i) {
-        const QTableWidgetItem* check = table->item(i, COL_CHECK);
-        if (!check || check->checkState() != Qt::Checked) continue;
+    for (int i = 0; i < rows_model->rowCount(); ++i) {
+        if (!rows_model->ticked(i)) continue;
         const int copies = _copies(i);
         if (copies > 0) chosen.emplace_back(i, copies);
     }

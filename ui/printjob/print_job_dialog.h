@@ -8,6 +8,7 @@
 #include "core/printjob/batch.h"
 #include "core/printjob/job_texts.h"
 #include "platform/printer_list.h"
+#include "ui/printjob/job_rows_model.h"
 
 #include <QDialog>
 #include <QHash>
@@ -26,22 +27,13 @@ class QLineEdit;
 class QProgressBar;
 class QProgressDialog;
 class QPushButton;
-class QTableWidget;
-class QTableWidgetItem;
+class QModelIndex;
+class QTableView;
 
 namespace orvanta {
 
 class WindowApi;
 struct PrintResult;
-
-// Columns of the rows table.
-inline constexpr int COL_CHECK = 0;
-inline constexpr int COL_ROW = 1;
-inline constexpr int COL_NAME = 2;
-inline constexpr int COL_COPIES = 3;
-inline constexpr int FIRST_OTHER = 4;
-// At most this many further data columns are shown.
-inline constexpr int MAX_OTHER_COLUMNS = 4;
 
 // The copies cell's editor: whole numbers typed from 0 to MAX_TYPED_COPIES, centred.
 class CopiesDelegate : public QStyledItemDelegate {
@@ -67,12 +59,12 @@ public:
     void _modes();
     QStringList _other_columns() const;
     void _build_table();
-    QHash<QString, std::pair<bool, int>> _state_snapshot() const;
+    RowMarks _state_snapshot() const;
     void _name_changed();
     int _default_copies(int i) const;
     int _copies(int i) const;
     void _set_row(int i, bool on, std::optional<int> n = std::nullopt);
-    void _item_changed(QTableWidgetItem* it);
+    void _item_changed(const QModelIndex& it);
     void _filter();
     void _mark_visible(bool on);
     void _apply_ranges();
@@ -100,14 +92,15 @@ public:
     QLineEdit* search;
     QLineEdit* ranges;
     QString copies_col;
-    QTableWidget* table;
+    QTableView* table;
+    JobRowsModel* rows_model; // the table's cells
     QLabel* prev_lbl;
     QLabel* prev_info;
     QLabel* summary;
     QPushButton* go;
     bool _filling = false;
     int copies_idx = COL_COPIES;
-    QHash<QString, std::pair<bool, int>> _state;
+    RowMarks _state;
 
     // Closing the dialog ends a batch in the making first: one still rendering is cancelled, one
     // already on its way to the printer is waited for and reported.

@@ -4,6 +4,7 @@
 #include "core/printing/stats.h"
 #include "core/render/render.h"
 #include "platform/recording_spooler.h"
+#include "tests/support/label_elements.h"
 #include "tests/support/temp_environment.h"
 
 #include <QElapsedTimer>
@@ -22,15 +23,7 @@ TemplatePtr counter_template(const QString& mode)
     t->printer = QStringLiteral("TSC_X");
     t->mode = mode;
     t->counter_start = 7;
-    auto e = std::make_shared<Element>();
-    e->type = QStringLiteral("text");
-    e->source = QStringLiteral("mixed");
-    e->text = QStringLiteral("{{counter}}");
-    e->x = 3;
-    e->y = 3;
-    e->w = 40;
-    e->h = 12;
-    t->elements.push_back(e);
+    t->elements.push_back(orvanta::testing::token_text(QStringLiteral("{{counter}}"), 3, 3, 40, 12));
     return t;
 }
 

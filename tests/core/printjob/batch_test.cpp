@@ -4,6 +4,7 @@
 #include "core/model/model.h"
 #include "core/render/render.h"
 #include "core/tokens/tokens.h"
+#include "tests/support/label_elements.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -18,14 +19,7 @@ Template counter_template(std::int64_t start, std::int64_t step)
     Template t;
     t.counter_start = start;
     t.counter_step = step;
-    auto e = std::make_shared<Element>();
-    e->type = QStringLiteral("text");
-    e->source = QStringLiteral("mixed");
-    e->text = QStringLiteral("{{counter}}");
-    e->x = 5;
-    e->y = 5;
-    e->w = 40;
-    e->h = 20;
+    ElementPtr e = orvanta::testing::token_text(QStringLiteral("{{counter}}"), 5, 5, 40, 20);
     e->size = 30;
     t.elements.push_back(e);
     return t;
@@ -87,14 +81,8 @@ TEST(Batch, CounterHeldAtTheLimitsInsteadOfWrapping)
 TEST(Batch, CheckReportsRowsWithProblemsByTheirSourceNumber)
 {
     Template t;
-    auto name = std::make_shared<Element>();
-    name->type = QStringLiteral("text");
-    name->source = QStringLiteral("field");
-    name->field = QStringLiteral("שם");
-    auto code = std::make_shared<Element>();
-    code->type = QStringLiteral("barcode");
-    code->source = QStringLiteral("field");
-    code->field = QStringLiteral("ברקוד");
+    const ElementPtr name = orvanta::testing::bound_element(QStringLiteral("text"), QStringLiteral("שם"));
+    const ElementPtr code = orvanta::testing::bound_element(QStringLiteral("barcode"), QStringLiteral("ברקוד"));
     code->symbology = QStringLiteral("ean13");
     t.elements = { name, code };
     std::vector<BatchRow> rows(3);

@@ -66,7 +66,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
@@ -606,12 +606,12 @@ protected:
             EXPECT_EQ(job->mode->currentData().toString(), QStringLiteral("tspl"));
             const std::pair<int, const char*> ticks[] = { { 0, "2" }, { 2, "1" }, { 3, "5" } };
             for (const auto& [row, copies] : ticks) {
-                QTableWidgetItem* check = job->table->item(row, COL_CHECK);
-                job->table->scrollToItem(check);
+                const QModelIndex check = job->table->model()->index(row, COL_CHECK);
+                job->table->scrollTo(check);
                 QTest::mouseClick(job->table->viewport(), Qt::LeftButton, {},
-                    check_box_rect(job->table, job->table->visualItemRect(check)).center());
-                EXPECT_EQ(check->checkState(), Qt::Checked) << row;
-                job->table->setCurrentCell(row, COL_COPIES);
+                    check_box_rect(job->table, job->table->visualRect(check)).center());
+                EXPECT_EQ(check.data(Qt::CheckStateRole).toInt(), Qt::Checked) << row;
+                job->table->setCurrentIndex(job->table->model()->index(row, COL_COPIES));
                 job->table->setFocus();
                 QTest::keyClicks(job->table, QString::fromLatin1(copies));
                 QWidget* editor = QApplication::focusWidget();
@@ -849,9 +849,9 @@ TEST_F(ShopDay, BadInputGetsAHebrewMessageAndLosesNothing)
         auto* job = qobject_cast<PrintJobDialog*>(&dialog);
         if (!job) return int(QDialog::Rejected);
         choose(job->pr, QUEUE);
-        QTableWidgetItem* check = job->table->item(0, COL_CHECK);
+        const QModelIndex check = job->table->model()->index(0, COL_CHECK);
         QTest::mouseClick(job->table->viewport(), Qt::LeftButton, {},
-            check_box_rect(job->table, job->table->visualItemRect(check)).center());
+            check_box_rect(job->table, job->table->visualRect(check)).center());
         EXPECT_TRUE(cups().remove_queue(QUEUE)) << cups().error().toStdString();
         click(job->go);
         wait_until([job] { return !job->batch_running(); });

@@ -9,6 +9,7 @@
 #include "core/render/render.h"
 #include "platform/recording_spooler.h"
 #include "tests/support/fake_driver_printer.h"
+#include "tests/support/label_elements.h"
 #include "tests/support/temp_environment.h"
 #include "tests/ui/dialogs/fake_window.h"
 #include "ui/theme/theme.h"
@@ -28,7 +29,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -72,15 +73,7 @@ public:
     // A label that shows the product name and the running counter.
     void counting_label()
     {
-        auto e = std::make_shared<Element>();
-        e->type = QStringLiteral("text");
-        e->source = QStringLiteral("mixed");
-        e->text = QStringLiteral("{{שם}} {{counter}}");
-        e->x = 3;
-        e->y = 3;
-        e->w = 44;
-        e->h = 12;
-        t().elements = { e };
+        t().elements = { testing::token_text(QStringLiteral("{{שם}} {{counter}}"), 3, 3, 44, 12) };
     }
 
     QStatusBar bar;
@@ -101,25 +94,47 @@ QStringList items(const QComboBox* box)
     return out;
 }
 
+// A cell of the table as its view reads it.
+QModelIndex at(const PrintJobDialog& d, int row, int column)
+{
+    return d.table->model()->index(row, column);
+}
+
 QString cell(const PrintJobDialog& d, int row, int column)
 {
-    const QTableWidgetItem* item = d.table->item(row, column);
-    return item ? item->text() : QStringLiteral("(none)");
+    const QModelIndex index = at(d, row, column);
+    return index.isValid() ? index.data().toString() : QStringLiteral("(none)");
 }
 
 bool ticked(const PrintJobDialog& d, int row)
 {
-    return d.table->item(row, COL_CHECK)->checkState() == Qt::Checked;
+    return at(d, row, COL_CHECK).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
+// A copies cell's text as its editor leaves it when editing ends.
+void set_copies_cell(PrintJobDialog& d, int row, const QString& text)
+{
+    d.table->model()->setData(at(d, row, COL_COPIES), text, Qt::EditRole);
+}
+
+int row_count(const PrintJobDialog& d)
+{
+    return d.table->model()->rowCount();
+}
+
+QString header_text(const PrintJobDialog& d, int column)
+{
+    return d.table->model()->headerData(column, Qt::Horizontal).toString();
 }
 
 // Clicks the tick box of a row where the style draws it.
 void click_tick(PrintJobDialog& d, int row)
 {
-    QTableWidgetItem* item = d.table->item(row, COL_CHECK);
-    d.table->scrollToItem(item);
+    const QModelIndex index = at(d, row, COL_CHECK);
+    d.table->scrollTo(index);
     QStyleOptionViewItem option;
     option.initFrom(d.table->viewport());
-    option.rect = d.table->visualItemRect(item);
+    option.rect = d.table->visualRect(index);
     option.features = QStyleOptionViewItem::HasCheckIndicator;
     const QRect box
         = d.table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, d.table);
@@ -129,12 +144,12 @@ void click_tick(PrintJobDialog& d, int row)
 // Types into a copies cell as a user does: the key opens the editor, Enter commits.
 void type_copies(PrintJobDialog& d, int row, const QString& text)
 {
-    d.table->setCurrentCell(row, COL_COPIES);
+    d.table->setCurrentIndex(at(d, row, COL_COPIES));
     d.table->setFocus();
     if (text.isEmpty()) {
         // Enter keeps the editor open on an empty text (its validator wants a number); the text
         // that leaving the cell commits is set here as the editor sets it.
-        d.table->item(row, COL_COPIES)->setText(QString());
+        set_copies_cell(d, row, QString());
         return;
     } else {
         QTest::keyClicks(d.table, text.left(1));
@@ -200,18 +215,18 @@ TEST(PrintJobDialog, OpensOnTheWindowsTemplateTableAndFirstRow)
     EXPECT_EQ(d.copies_col, QStringLiteral("כמות"));
 
     // the copies column is no further column; the name column is not either
-    ASSERT_EQ(d.table->columnCount(), 6);
+    ASSERT_EQ(d.table->model()->columnCount(), 6);
     QStringList header;
-    for (int c = 0; c < d.table->columnCount(); ++c)
-        header << d.table->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < d.table->model()->columnCount(); ++c)
+        header << header_text(d, c);
     EXPECT_EQ(header, QStringList({ "", "שורה", "שם המוצר", "עותקים", "מחיר", "ברקוד" }));
-    EXPECT_EQ(d.table->rowCount(), 1234);
+    EXPECT_EQ(row_count(d), 1234);
     EXPECT_EQ(cell(d, 0, COL_ROW), QStringLiteral("2"));
     EXPECT_EQ(cell(d, 0, COL_NAME), QStringLiteral("מוצר 2"));
     EXPECT_EQ(cell(d, 0, COL_COPIES), QString());
     EXPECT_FALSE(ticked(d, 0));
 
-    EXPECT_EQ(d.table->currentRow(), 0);
+    EXPECT_EQ(d.table->currentIndex().row(), 0);
     EXPECT_EQ(d.prev_info->text(), QStringLiteral("שורה 2 באקסל"));
     EXPECT_FALSE(d.prev_lbl->pixmap().isNull());
     EXPECT_EQ(d.summary->text(), QStringLiteral("נבחרו 0 מוצרים · 0 מדבקות"));
@@ -228,7 +243,7 @@ TEST(PrintJobDialog, NothingToChooseFromStillOpens)
     PrintJobDialog d(main, nullptr, printers({}, {}));
     EXPECT_EQ(items(d.pr), QStringList({ QStringLiteral("לא נמצאו מדפסות מותקנות") }));
     EXPECT_EQ(d.chosen_template(), nullptr);
-    EXPECT_EQ(d.table->rowCount(), 0);
+    EXPECT_EQ(row_count(d), 0);
     EXPECT_FALSE(d.go->isEnabled());
     d._print(); // nothing ticked, no template: nothing happens
     d._preview(0);
@@ -316,7 +331,7 @@ TEST(PrintJobDialog, SearchHidesRowsAndBulkButtonsActOnShownRowsOnly)
         if (b->text() == QStringLiteral("נקה סימון")) clear = b;
     }
     ASSERT_TRUE(mark && clear);
-    d.table->item(3, COL_COPIES)->setText(QStringLiteral("7"));
+    set_copies_cell(d, 3, QStringLiteral("7"));
     QTest::mouseClick(mark, Qt::LeftButton);
     EXPECT_EQ(d.selected(), (std::vector<RowChoice> { { 0, 1 }, { 1, 3 }, { 3, 7 } }));
     EXPECT_EQ(d.summary->text(), QStringLiteral("נבחרו 3 מוצרים · 11 מדבקות"));
@@ -381,21 +396,41 @@ TEST(PrintJobDialog, ChangingTheNameColumnKeepsTicksAndStoresTheChoice)
     JobWindow main;
     PrintJobDialog d(main, nullptr, printers());
     d._set_row(1, true, 5);
-    d.table->item(3, COL_COPIES)->setText(QStringLiteral("3")); // as the editor leaves it
+    set_copies_cell(d, 3, QStringLiteral("3"));
     d._set_row(3, false);
     d._set_row(4, true, 0);
-    d.table->item(4, COL_COPIES)->setText(QStringLiteral("0"));
+    set_copies_cell(d, 4, QStringLiteral("0"));
     d.namecol->setCurrentIndex(1); // מחיר
     EXPECT_EQ(main.project_.name_column, QStringLiteral("מחיר"));
     EXPECT_TRUE(main.calls.contains(QStringLiteral("mark_dirty")));
     EXPECT_EQ(cell(d, 1, COL_NAME), QStringLiteral("11.5"));
-    EXPECT_EQ(d.table->horizontalHeaderItem(FIRST_OTHER)->text(), QStringLiteral("שם"));
+    EXPECT_EQ(header_text(d, FIRST_OTHER), QStringLiteral("שם"));
     EXPECT_TRUE(ticked(d, 1));
     EXPECT_EQ(cell(d, 1, COL_COPIES), QStringLiteral("5"));
     EXPECT_FALSE(ticked(d, 3));
     EXPECT_EQ(cell(d, 3, COL_COPIES), QStringLiteral("3"));
     EXPECT_EQ(cell(d, 4, COL_COPIES), QString()); // "0" comes back empty
-    EXPECT_EQ(d.table->rowCount(), 5);
+    EXPECT_EQ(row_count(d), 5);
+}
+
+// The search hides rows by the names of the name column in use: after a change of that column it
+// reads the new names, and a hidden ticked row keeps its tick and copies across the change.
+TEST(PrintJobDialog, SearchFollowsTheNewNameColumn)
+{
+    JobWindow main; // names "מוצר 2" to "מוצר 6", prices 10.5 to 14.5
+    PrintJobDialog d(main, nullptr, printers());
+    d._set_row(2, true, 5);
+    QTest::keyClicks(d.search, QStringLiteral("12"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(d.table->isRowHidden(i)) << i;
+    d.namecol->setCurrentIndex(1); // מחיר
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(d.table->isRowHidden(i), i != 2) << i; // only 12.5 holds "12"
+    EXPECT_TRUE(ticked(d, 2));
+    EXPECT_EQ(cell(d, 2, COL_COPIES), QStringLiteral("5"));
+    QTest::keyClick(d.search, Qt::Key_Backspace);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(d.table->isRowHidden(i)) << i; // every price holds "1"
 }
 
 TEST(PrintJobDialog, ChoosingATemplateSelectsItsPrinterAndRoute)
@@ -520,7 +555,7 @@ TEST(PrintJobDialog, RightToLeftLayoutPutsTheTableRightAndPrintButtonLeft)
     if (!out.isEmpty()) {
         QDir().mkpath(out);
         d.search->setText(QStringLiteral("מוצר"));
-        d.table->setCurrentCell(1, COL_NAME);
+        d.table->setCurrentIndex(at(d, 1, COL_NAME));
         QApplication::processEvents();
         d.grab().save(out + "/print_job_dialog.png");
     }
@@ -584,11 +619,7 @@ TEST_F(PrintJobPrinting, LargePrintAsksAboveThreeHundredLabels)
 TEST_F(PrintJobPrinting, MissingValuesReportedOnceBeforePrinting)
 {
     JobWindow main(13);
-    auto name = std::make_shared<Element>();
-    name->type = QStringLiteral("text");
-    name->source = QStringLiteral("field");
-    name->field = QStringLiteral("שם");
-    main.t().elements = { name };
+    main.t().elements = { testing::bound_element(QStringLiteral("text"), QStringLiteral("שם")) };
     for (DataRow& r : main.rows_)
         r.set(QStringLiteral("שם"), QStringLiteral(" "));
     PrintJobDialog d(main, nullptr, printers());
