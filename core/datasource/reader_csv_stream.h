@@ -3,6 +3,7 @@
 // split into fields straight from its bytes, each field decoded on its own, so neither the whole
 // file nor its whole decoded text is ever held. The table is the one that decoding the whole file
 // and parsing the text gives.
+#include "core/datasource/csv_encodings.h"
 #include "core/datasource/reader_csv.h"
 #include "core/datasource/workbook_cells.h"
 
@@ -25,9 +26,5 @@ struct CsvPieces {
 // read_csv does, and ReaderError past `max_cells` stored cells (a record without fields taking one).
 std::optional<Table> read_csv_in_pieces(const QString& path, long max_rows = 0,
     std::size_t max_cells = MAX_TABLE_CELLS, const CsvPieces& pieces = {});
-
-// True when the bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing past
-// U+10FFFF, no sequence cut off at the end.
-bool is_strict_utf8(const unsigned char* bytes, size_t size);
 
 } // namespace orvanta
