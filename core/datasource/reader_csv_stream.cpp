@@ -59,7 +59,7 @@ struct Budget {
     const std::atomic<bool>* enough = nullptr; // set once no more rows are wanted
 };
 
-// The parser's states while it walks a record; the same walk as the text parser's, on bytes.
+// The parser's states while it walks a record.
 enum class CsvState { StartRecord, StartField, InField, InQuotedField, QuoteInQuotedField };
 
 // Why a record parser stopped.
@@ -681,6 +681,23 @@ std::optional<Table> read_csv_in_pieces(const QString& path, long max_rows, size
     for (const CsvEncoding encoding : { CsvEncoding::Utf8, CsvEncoding::Windows1255, CsvEncoding::Iso8859_8 })
         if (std::optional<Table> table = read_in(file, source, encoding, max_rows, max_cells, pieces)) return table;
     return std::nullopt;
+}
+
+Table parse_csv_utf8(const unsigned char* bytes, size_t size, const CsvDialect& dialect, long max_rows, size_t max_cells)
+{
+    FieldTexts texts(CsvEncoding::Utf8);
+    std::string field;
+    std::atomic<size_t> cells { 0 };
+    Budget budget;
+    budget.max_rows = max_rows > 0 ? size_t(max_rows) : 0;
+    budget.max_cells = max_cells;
+    budget.cells = &cells;
+    RecordParser parser(dialect, texts, field, 0, NO_END, budget);
+    if (parser.feed(bytes, size)) parser.finish();
+    if (parser.outcome() == Outcome::TooManyCells) check_table_cells(max_cells + 1, "file", max_cells);
+    // Well-formed UTF-8 always decodes; anything else is a fault of the caller's bytes.
+    if (parser.outcome() == Outcome::NotText) throw ReaderError("the text is not UTF-8");
+    return parser.take_rows();
 }
 
 } // namespace orvanta

@@ -27,4 +27,9 @@ struct CsvPieces {
 std::optional<Table> read_csv_in_pieces(const QString& path, long max_rows = 0,
     std::size_t max_cells = MAX_TABLE_CELLS, const CsvPieces& pieces = {});
 
+// The records of UTF-8 text already in memory, split with `dialect` on the calling thread by the
+// same walk as above; `max_rows` and `max_cells` as for read_csv_in_pieces.
+Table parse_csv_utf8(const unsigned char* bytes, std::size_t size, const CsvDialect& dialect, long max_rows = 0,
+    std::size_t max_cells = MAX_TABLE_CELLS);
+
 } // namespace orvanta
