@@ -137,22 +137,46 @@ bool is_utf8_continuation(unsigned char byte)
     return (byte & 0xC0) == 0x80;
 }
 
-const std::array<char16_t, 128>& high_bytes(Encoding encoding)
+// A single-byte code page over all 256 bytes: ASCII as itself, 0 for a byte it leaves undefined
+// (the NUL byte, the one ASCII 0, is told apart by its value).
+using ByteTable = std::array<char16_t, 256>;
+
+constexpr ByteTable whole_table(const std::array<char16_t, 128>& high)
 {
-    return encoding == Encoding::Windows1255 ? CP1255_HIGH_BYTES : ISO8859_8_HIGH_BYTES;
+    ByteTable table {};
+    for (size_t byte = 0; byte < 0x80; ++byte)
+        table[byte] = char16_t(byte);
+    for (size_t byte = 0x80; byte < 0x100; ++byte)
+        table[byte] = high[byte - 0x80];
+    return table;
 }
 
-bool defines_all(const unsigned char* bytes, size_t size, const std::array<char16_t, 128>& table)
+constexpr ByteTable CP1255_BYTES = whole_table(CP1255_HIGH_BYTES);
+constexpr ByteTable ISO8859_8_BYTES = whole_table(ISO8859_8_HIGH_BYTES);
+
+const ByteTable& byte_table(Encoding encoding)
 {
-    for (size_t i = 0; i < size; ++i)
-        if (bytes[i] >= 0x80 && table[bytes[i] - 0x80] == 0) return false;
+    return encoding == Encoding::Windows1255 ? CP1255_BYTES : ISO8859_8_BYTES;
+}
+
+// Without a branch a byte: Hebrew words and the ASCII between them alternate too often for one.
+bool defines_all(const unsigned char* bytes, size_t size, const ByteTable& table)
+{
+    size_t i = 0;
+    while (i < size) {
+        const size_t stretch_end = std::min(size, i + 256);
+        unsigned undefined = 0;
+        for (; i < stretch_end; ++i)
+            undefined |= unsigned(table[bytes[i]] == 0) & unsigned(bytes[i] != 0);
+        if (undefined) return false;
+    }
     return true;
 }
 
 bool is_valid(Encoding encoding, const unsigned char* bytes, size_t size)
 {
     if (encoding == Encoding::Utf8) return is_strict_utf8(bytes, size);
-    return defines_all(bytes, size, high_bytes(encoding));
+    return defines_all(bytes, size, byte_table(encoding));
 }
 
 // The end of the last whole character of a piece, so a UTF-8 sequence is never cut between two.
@@ -211,25 +235,21 @@ size_t decode_utf8(const unsigned char* bytes, size_t size, char16_t* out)
     return size_t(out - start);
 }
 
-size_t decode_single_byte(const std::array<char16_t, 128>& table, const unsigned char* bytes, size_t size, char16_t* out)
+size_t decode_single_byte(const ByteTable& table, const unsigned char* bytes, size_t size, char16_t* out)
 {
+    unsigned undefined = 0;
     for (size_t i = 0; i < size; ++i) {
-        const unsigned char byte = bytes[i];
-        if (byte < 0x80) {
-            out[i] = byte;
-            continue;
-        }
-        const char16_t mapped = table[byte - 0x80];
-        if (mapped == 0) return NOT_TEXT;
-        out[i] = mapped;
+        const char16_t unit = table[bytes[i]];
+        out[i] = unit;
+        undefined |= unsigned(unit == 0) & unsigned(bytes[i] != 0);
     }
-    return size;
+    return undefined ? NOT_TEXT : size;
 }
 
 size_t decode(Encoding encoding, const unsigned char* bytes, size_t size, char16_t* out)
 {
     if (encoding == Encoding::Utf8) return decode_utf8(bytes, size, out);
-    return decode_single_byte(high_bytes(encoding), bytes, size, out);
+    return decode_single_byte(byte_table(encoding), bytes, size, out);
 }
 
 QString decode_sample(Encoding encoding, const unsigned char* bytes, size_t size)
@@ -895,6 +915,7 @@ public:
         for (std::thread& thread : threads_)
             thread.join();
         threads_.clear();
+        readers_.clear(); // their buffers and text lookups, before the table's row list is made
         if (not_text_) return std::nullopt;
         if (over_limit_) check_table_cells(max_cells_ + 1, "file", max_cells_);
         return joined();
