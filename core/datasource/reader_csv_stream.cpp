@@ -1,19 +1,17 @@
 #include "core/datasource/reader_csv_stream.h"
 
+#include "core/datasource/csv_encodings.h"
+#include "core/datasource/csv_field_texts.h"
+#include "core/datasource/csv_file_bytes.h"
 #include "core/datasource/data_error.h"
-#include "core/datasource/hebrew_code_pages.h"
 #include "core/datasource/workbook_cells.h"
-#include "core/model/unicode_text.h"
 #include "platform/cpu_cores.h"
 
-#include <QFile>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
-#include <cerrno>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <iterator>
@@ -27,260 +25,21 @@ namespace orvanta {
 
 namespace {
 
-enum class Encoding { Utf8, Windows1255, Iso8859_8 };
-
-// Enough bytes for CSV_SNIFF_CHARS code points of any encoding (four UTF-8 bytes at most each).
-constexpr size_t SNIFF_BYTES = size_t(CSV_SNIFF_CHARS) * 4;
 // Read past a piece's end with it, so the record that crosses the end needs no second read.
 constexpr size_t OVERRUN_BYTES = size_t(16) << 10;
 constexpr std::uint64_t NO_END = std::numeric_limits<std::uint64_t>::max();
-// What a decoder returns for bytes that are no text in its encoding.
-constexpr size_t NOT_TEXT = std::numeric_limits<size_t>::max();
+// Enough bytes for CSV_SNIFF_CHARS code points of any encoding (four UTF-8 bytes at most each).
+constexpr size_t SNIFF_BYTES = size_t(CSV_SNIFF_CHARS) * 4;
 
-[[noreturn]] void throw_for_errno(int error)
-{
-    if (error == EACCES || error == EPERM) throw FileAccessDenied(std::strerror(error));
-    throw ReaderError(error ? std::strerror(error) : "read error");
-}
-
-class ByteFile {
-public:
-    explicit ByteFile(const QString& path)
-        : file_(nullptr, &std::fclose)
-    {
-        const QByteArray native = QFile::encodeName(path);
-        errno = 0;
-        file_.reset(std::fopen(native.constData(), "rb"));
-        if (!file_) throw_for_errno(errno);
-    }
-
-    // Up to `size` bytes from `offset`; fewer only at the end of the file.
-    size_t read_at(std::uint64_t offset, unsigned char* into, size_t size)
-    {
-        if (offset != position_) {
-            std::clearerr(file_.get());
-            if (std::fseek(file_.get(), long(offset), SEEK_SET) != 0) throw_for_errno(errno);
-        }
-        errno = 0;
-        const size_t got = std::fread(into, 1, size, file_.get());
-        if (got < size && std::ferror(file_.get())) throw_for_errno(errno);
-        position_ = offset + got;
-        return got;
-    }
-
-    // The size of a file that can seek; none for a pipe or a file that tells no size.
-    std::optional<std::uint64_t> size()
-    {
-        if (std::fseek(file_.get(), 0, SEEK_END) != 0) return std::nullopt;
-        position_ = NO_END;
-        const long end = std::ftell(file_.get());
-        if (end <= 0) return std::nullopt;
-        return std::uint64_t(end);
-    }
-
-private:
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
-    std::uint64_t position_ = 0;
-};
-
-// The file's bytes by offset, each reader with its own handle. A file that tells no size (a pipe,
-// a file of the proc folder) is read whole first.
-class ByteSource {
-public:
-    explicit ByteSource(const QString& path)
-        : path_(path)
-    {
-    }
-
-    const QString& path() const { return path_; }
-
-    // Fixes the size the reading goes by, before anything is read from `file`.
-    void measure(ByteFile& file)
-    {
-        if (const std::optional<std::uint64_t> size = file.size()) {
-            size_ = *size;
-            return;
-        }
-        std::vector<unsigned char> bytes;
-        for (;;) {
-            const size_t used = bytes.size();
-            bytes.resize(used + (size_t(1) << 20));
-            const size_t got = file.read_at(used, bytes.data() + used, bytes.size() - used);
-            bytes.resize(used + got);
-            if (got == 0) break;
-        }
-        whole_ = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
-        size_ = whole_->size();
-    }
-
-    std::uint64_t size() const { return size_; }
-    bool is_whole() const { return bool(whole_); }
-
-    // Up to `size` bytes from `offset`, through `file` unless the file was read whole.
-    size_t read_at(ByteFile* file, std::uint64_t offset, unsigned char* into, size_t size) const
-    {
-        if (!whole_) return file->read_at(offset, into, size);
-        if (offset >= whole_->size()) return 0;
-        const size_t got = std::min(size, size_t(whole_->size() - offset));
-        std::memcpy(into, whole_->data() + offset, got);
-        return got;
-    }
-
-private:
-    QString path_;
-    std::uint64_t size_ = 0;
-    std::shared_ptr<const std::vector<unsigned char>> whole_;
-};
-
-bool is_utf8_continuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
-// A single-byte code page over all 256 bytes: ASCII as itself, 0 for a byte it leaves undefined
-// (the NUL byte, the one ASCII 0, is told apart by its value).
-using ByteTable = std::array<char16_t, 256>;
-
-constexpr ByteTable whole_table(const std::array<char16_t, 128>& high)
-{
-    ByteTable table {};
-    for (size_t byte = 0; byte < 0x80; ++byte)
-        table[byte] = char16_t(byte);
-    for (size_t byte = 0x80; byte < 0x100; ++byte)
-        table[byte] = high[byte - 0x80];
-    return table;
-}
-
-constexpr ByteTable CP1255_BYTES = whole_table(CP1255_HIGH_BYTES);
-constexpr ByteTable ISO8859_8_BYTES = whole_table(ISO8859_8_HIGH_BYTES);
-
-const ByteTable& byte_table(Encoding encoding)
-{
-    return encoding == Encoding::Windows1255 ? CP1255_BYTES : ISO8859_8_BYTES;
-}
-
-// Without a branch a byte: Hebrew words and the ASCII between them alternate too often for one.
-bool defines_all(const unsigned char* bytes, size_t size, const ByteTable& table)
-{
-    size_t i = 0;
-    while (i < size) {
-        const size_t stretch_end = std::min(size, i + 256);
-        unsigned undefined = 0;
-        for (; i < stretch_end; ++i)
-            undefined |= unsigned(table[bytes[i]] == 0) & unsigned(bytes[i] != 0);
-        if (undefined) return false;
-    }
-    return true;
-}
-
-bool is_valid(Encoding encoding, const unsigned char* bytes, size_t size)
-{
-    if (encoding == Encoding::Utf8) return is_strict_utf8(bytes, size);
-    return defines_all(bytes, size, byte_table(encoding));
-}
-
-// The end of the last whole character of a piece, so a UTF-8 sequence is never cut between two.
-size_t whole_characters_end(Encoding encoding, const unsigned char* bytes, size_t size)
-{
-    if (encoding != Encoding::Utf8 || size == 0) return size;
-    size_t lead = size - 1;
-    while (lead > 0 && size - lead < 4 && is_utf8_continuation(bytes[lead]))
-        --lead;
-    const unsigned char byte = bytes[lead];
-    const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    return lead + length > size ? lead : size;
-}
-
-// UTF-16 units of UTF-8 bytes into `out` (room for one unit a byte), or NOT_TEXT. Only what keeps
-// the decoding inside the bytes is checked here; strictness is judged on the whole file apart.
-size_t decode_utf8(const unsigned char* bytes, size_t size, char16_t* out)
-{
-    char16_t* const start = out;
-    size_t i = 0;
-    while (i < size) {
-        // Plain ASCII is most of any shop's table: eight bytes at a time.
-        while (i + 8 <= size) {
-            std::uint64_t block;
-            std::memcpy(&block, bytes + i, 8);
-            if (block & 0x8080808080808080ULL) break;
-            for (size_t k = 0; k < 8; ++k)
-                out[k] = bytes[i + k];
-            out += 8;
-            i += 8;
-        }
-        if (i >= size) break;
-        const unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            *out++ = lead;
-            ++i;
-            continue;
-        }
-        if (lead < 0xC2 || lead > 0xF4) return NOT_TEXT;
-        const size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        if (length > size - i) return NOT_TEXT;
-        for (size_t k = 1; k < length; ++k)
-            if (!is_utf8_continuation(bytes[i + k])) return NOT_TEXT;
-        if (length == 2) {
-            *out++ = char16_t(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
-        } else if (length == 3) {
-            *out++ = char16_t(((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
-        } else {
-            const char32_t code = ((lead & 0x07) << 18) | ((bytes[i + 1] & 0x3F) << 12)
-                | ((bytes[i + 2] & 0x3F) << 6) | (bytes[i + 3] & 0x3F);
-            *out++ = QChar::highSurrogate(code);
-            *out++ = QChar::lowSurrogate(code);
-        }
-        i += length;
-    }
-    return size_t(out - start);
-}
-
-size_t decode_single_byte(const ByteTable& table, const unsigned char* bytes, size_t size, char16_t* out)
-{
-    unsigned undefined = 0;
-    for (size_t i = 0; i < size; ++i) {
-        const char16_t unit = table[bytes[i]];
-        out[i] = unit;
-        undefined |= unsigned(unit == 0) & unsigned(bytes[i] != 0);
-    }
-    return undefined ? NOT_TEXT : size;
-}
-
-size_t decode(Encoding encoding, const unsigned char* bytes, size_t size, char16_t* out)
-{
-    if (encoding == Encoding::Utf8) return decode_utf8(bytes, size, out);
-    return decode_single_byte(byte_table(encoding), bytes, size, out);
-}
-
-QString decode_sample(Encoding encoding, const unsigned char* bytes, size_t size)
+// The start of the text as the dialect is guessed from, cut between whole characters.
+QString decode_sample(CsvEncoding encoding, const unsigned char* bytes, size_t size)
 {
     size_t length = std::min(size, SNIFF_BYTES);
-    while (length < size && encoding == Encoding::Utf8 && is_utf8_continuation(bytes[length]))
+    while (length < size && encoding == CsvEncoding::Utf8 && is_utf8_continuation(bytes[length]))
         --length;
     std::vector<char16_t> units(length);
-    const size_t count = decode(encoding, bytes, length, units.data());
+    const size_t count = decode_csv_bytes(encoding, bytes, length, units.data());
     return QString(reinterpret_cast<const QChar*>(units.data()), qsizetype(count));
-}
-
-bool is_space(char16_t unit)
-{
-    // Printable ASCII, the bulk of any table, is never white space.
-    if (unit > 0x20 && unit < 0x7F) return false;
-    return is_unicode_space(unit);
-}
-
-bool same_units(const char16_t* a, const char16_t* b, size_t size)
-{
-    size_t i = 0;
-    for (; i + 4 <= size; i += 4) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y) return false;
-    }
-    for (; i < size; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
 }
 
 // Each byte of a word that equals `byte` gets its high bit set; the lowest one set is exact.
@@ -289,147 +48,6 @@ std::uint64_t bytes_equal_to(std::uint64_t word, unsigned char byte)
     const std::uint64_t x = word ^ (0x0101010101010101ULL * byte);
     return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
 }
-
-std::uint64_t hash_units(const char16_t* units, size_t size)
-{
-    std::uint64_t hash = std::uint64_t(size) * 0x9E3779B97F4A7C15ULL;
-    size_t i = 0;
-    for (; i + 4 <= size; i += 4) {
-        std::uint64_t word;
-        std::memcpy(&word, units + i, 8);
-        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ULL;
-        hash ^= hash >> 29;
-    }
-    std::uint64_t rest = 0;
-    std::memcpy(&rest, units + i, (size - i) * sizeof(char16_t));
-    hash = (hash ^ rest) * 0x94D049BB133111EBULL;
-    return hash ^ (hash >> 31);
-}
-
-// Cell texts are written one after another into shared blocks of UTF-16, each cell a QString that
-// points into its block and holds a reference on it: one allocation for a thousand cells instead
-// of one each, and a table that frees in a few calls. Each text is followed by a 0, as Qt keeps
-// its strings. A block lives as long as one of its cells does.
-class TextBlocks {
-public:
-    // Room for up to `units` units and the closing 0; good until the next call.
-    char16_t* room(size_t units)
-    {
-        const size_t needed = units + 1;
-        if (needed > LARGE_UNITS) {
-            own_ = allocate(needed);
-            return own_.data();
-        }
-        own_ = QStringPrivate();
-        if (!block_.d_ptr() || BLOCK_UNITS - used_ < needed) {
-            block_ = allocate(BLOCK_UNITS);
-            used_ = 0;
-        }
-        return block_.data() + used_;
-    }
-
-    // The `size` units at `text`, inside the last room, as a string of its own.
-    QString keep(const char16_t* text, size_t size)
-    {
-        QStringPrivate& holder = own_.d_ptr() ? own_ : block_;
-        char16_t* const start = const_cast<char16_t*>(text);
-        start[size] = 0;
-        holder.d_ptr()->ref();
-        QString kept(QStringPrivate(holder.d_ptr(), start, qsizetype(size)));
-        if (&holder == &block_) used_ = size_t(start + size + 1 - block_.data());
-        own_ = QStringPrivate();
-        return kept;
-    }
-
-private:
-    static constexpr size_t BLOCK_UNITS = (size_t(64) << 10) / sizeof(char16_t) - 32;
-    // A longer text gets a block of its own, so a block never ends mostly empty.
-    static constexpr size_t LARGE_UNITS = BLOCK_UNITS / 8;
-
-    static QStringPrivate allocate(size_t units)
-    {
-        QStringPrivate block(QTypedArrayData<char16_t>::allocate(qsizetype(units)));
-        Q_CHECK_PTR(block.data());
-        return block;
-    }
-
-    QStringPrivate block_;
-    size_t used_ = 0;
-    QStringPrivate own_;
-};
-
-// The trimmed text of each field. Equal texts in one column share one string: a shop's table
-// repeats its units, departments, suppliers and dates on row after row. The last text seen at each
-// slot is kept.
-class FieldTexts {
-public:
-    explicit FieldTexts(Encoding encoding)
-        : encoding_(encoding)
-    {
-    }
-
-    // None when the bytes are no text in the encoding.
-    std::optional<QString> text(size_t column, const unsigned char* bytes, size_t size)
-    {
-        if (size == 0) return QString();
-        char16_t* const units = blocks_.room(size);
-        const size_t count = decode(encoding_, bytes, size, units);
-        if (count == NOT_TEXT) return std::nullopt;
-        size_t begin = 0;
-        size_t end = count;
-        while (begin < end && is_space(units[begin]))
-            ++begin;
-        while (end > begin && is_space(units[end - 1]))
-            --end;
-        const char16_t* const text = units + begin;
-        const size_t length = end - begin;
-        if (length == 0) return QString();
-        if (length > LONGEST || column >= COLUMNS) return blocks_.keep(text, length);
-        if (columns_.size() <= column) columns_.resize(column + 1);
-        Column& texts = columns_[column];
-        if (texts.unshared) return blocks_.keep(text, length);
-        const std::uint64_t hash = hash_units(text, length);
-        if (!texts.table) texts.table = std::make_unique<Slot[]>(SLOTS);
-        Slot& slot = texts.table[hash & (SLOTS - 1)];
-        if (slot.hash == hash && size_t(slot.text.size()) == length
-            && same_units(text, reinterpret_cast<const char16_t*>(slot.text.constData()), length)) {
-            ++texts.shared;
-            return slot.text;
-        }
-        // A column of codes that never repeat (barcodes, SKUs) is not looked up any more.
-        if (++texts.made == TRIAL && texts.shared < TRIAL / 16) {
-            texts.unshared = true;
-            texts.table.reset();
-            return blocks_.keep(text, length);
-        }
-        slot.hash = hash;
-        slot.text = blocks_.keep(text, length);
-        return slot.text;
-    }
-
-private:
-    static constexpr size_t SLOTS = 1024;
-    static constexpr size_t LONGEST = 64; // longer texts rarely repeat
-    static constexpr size_t COLUMNS = 256;
-
-    static constexpr size_t TRIAL = 1024; // texts made before a column is judged
-
-    struct Slot {
-        std::uint64_t hash = 0;
-        QString text;
-    };
-
-    struct Column {
-        std::unique_ptr<Slot[]> table;
-        size_t made = 0;
-        size_t shared = 0;
-        bool unshared = false;
-    };
-
-    Encoding encoding_;
-    TextBlocks blocks_;
-    std::vector<Column> columns_;
-};
 
 // What a record parser may still take. The cell count is shared by the readers of one file, so a
 // small hostile file (nothing but delimiters) is stopped early; the exact limit is judged on the
@@ -441,7 +59,7 @@ struct Budget {
     const std::atomic<bool>* enough = nullptr; // set once no more rows are wanted
 };
 
-// The parser's states while it walks a record; the same walk as the text parser's, on bytes.
+// The parser's states while it walks a record.
 enum class CsvState { StartRecord, StartField, InField, InQuotedField, QuoteInQuotedField };
 
 // Why a record parser stopped.
@@ -720,7 +338,7 @@ private:
 // The cut of a file into pieces of about equal size: piece i holds the records that start in
 // [begin(i), begin(i + 1)); the record that crosses the end belongs to the piece it started in.
 struct Layout {
-    Encoding encoding;
+    CsvEncoding encoding;
     CsvDialect dialect;
     std::uint64_t body_start; // after a byte-order mark
     std::uint64_t size;
@@ -765,7 +383,7 @@ public:
         read(from, to - from);
         const size_t check_begin = index == 0 ? 0 : character_start(size_t(begin - from));
         const size_t check_end = index + 1 == layout_.count ? window_size_ : character_start(size_t(end - from));
-        if (check_end > check_begin && !is_valid(layout_.encoding, window_.get() + check_begin, check_end - check_begin))
+        if (check_end > check_begin && !is_csv_text(layout_.encoding, window_.get() + check_begin, check_end - check_begin))
             return false;
         if (skip_rows) return true;
         if (!start) start = first_line_start(from, begin, end);
@@ -796,7 +414,7 @@ private:
     // skipped), so that pieces are checked between whole characters.
     size_t character_start(size_t at) const
     {
-        if (layout_.encoding != Encoding::Utf8) return std::min(at, window_size_);
+        if (layout_.encoding != CsvEncoding::Utf8) return std::min(at, window_size_);
         for (int skipped = 0; at < window_size_ && skipped < 3 && is_utf8_continuation(window_[at]); ++skipped)
             ++at;
         return std::min(at, window_size_);
@@ -1032,16 +650,16 @@ private:
 };
 
 // The table when the whole file is valid in `encoding`, else none.
-std::optional<Table> read_in(ByteFile& file, ByteSource& source, Encoding encoding, long max_rows, size_t max_cells,
+std::optional<Table> read_in(ByteFile& file, ByteSource& source, CsvEncoding encoding, long max_rows, size_t max_cells,
     const CsvPieces& pieces)
 {
     // The dialect is guessed from the start of the text, which must itself be text in the encoding.
     std::vector<unsigned char> head(SNIFF_BYTES + 8);
     const size_t got = source.read_at(&file, 0, head.data(), head.size());
     const size_t head_end = got < head.size() ? got : whole_characters_end(encoding, head.data(), got);
-    if (!is_valid(encoding, head.data(), head_end)) return std::nullopt;
+    if (!is_csv_text(encoding, head.data(), head_end)) return std::nullopt;
     size_t body_start = 0;
-    if (encoding == Encoding::Utf8 && head_end >= 3 && std::memcmp(head.data(), "\xEF\xBB\xBF", 3) == 0)
+    if (encoding == CsvEncoding::Utf8 && head_end >= 3 && std::memcmp(head.data(), "\xEF\xBB\xBF", 3) == 0)
         body_start = 3; // the byte-order mark is no part of the text
     const CsvDialect dialect
         = csv_dialect_of(decode_sample(encoding, head.data() + body_start, head_end - body_start));
@@ -1055,55 +673,31 @@ std::optional<Table> read_in(ByteFile& file, ByteSource& source, Encoding encodi
 
 } // namespace
 
-bool is_strict_utf8(const unsigned char* bytes, size_t size)
-{
-    size_t i = 0;
-    while (i < size) {
-        // Plain ASCII is most of any shop's table: eight bytes at a time.
-        while (i + 8 <= size) {
-            std::uint64_t block;
-            std::memcpy(&block, bytes + i, 8);
-            if (block & 0x8080808080808080ULL) break;
-            i += 8;
-        }
-        if (i >= size) break;
-        const unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + length > size) return false;
-        if (bytes[i + 1] < low || bytes[i + 1] > high) return false;
-        for (size_t k = 2; k < length; ++k)
-            if (!is_utf8_continuation(bytes[i + k])) return false;
-        i += length;
-    }
-    return true;
-}
-
 std::optional<Table> read_csv_in_pieces(const QString& path, long max_rows, size_t max_cells, const CsvPieces& pieces)
 {
     ByteFile file(path);
     ByteSource source(path);
     source.measure(file);
-    for (const Encoding encoding : { Encoding::Utf8, Encoding::Windows1255, Encoding::Iso8859_8 })
+    for (const CsvEncoding encoding : { CsvEncoding::Utf8, CsvEncoding::Windows1255, CsvEncoding::Iso8859_8 })
         if (std::optional<Table> table = read_in(file, source, encoding, max_rows, max_cells, pieces)) return table;
     return std::nullopt;
+}
+
+Table parse_csv_utf8(const unsigned char* bytes, size_t size, const CsvDialect& dialect, long max_rows, size_t max_cells)
+{
+    FieldTexts texts(CsvEncoding::Utf8);
+    std::string field;
+    std::atomic<size_t> cells { 0 };
+    Budget budget;
+    budget.max_rows = max_rows > 0 ? size_t(max_rows) : 0;
+    budget.max_cells = max_cells;
+    budget.cells = &cells;
+    RecordParser parser(dialect, texts, field, 0, NO_END, budget);
+    if (parser.feed(bytes, size)) parser.finish();
+    if (parser.outcome() == Outcome::TooManyCells) check_table_cells(max_cells + 1, "file", max_cells);
+    // Well-formed UTF-8 always decodes; anything else is a fault of the caller's bytes.
+    if (parser.outcome() == Outcome::NotText) throw ReaderError("the text is not UTF-8");
+    return parser.take_rows();
 }
 
 } // namespace orvanta

@@ -3,6 +3,7 @@
 // split into fields straight from its bytes, each field decoded on its own, so neither the whole
 // file nor its whole decoded text is ever held. The table is the one that decoding the whole file
 // and parsing the text gives.
+#include "core/datasource/csv_encodings.h"
 #include "core/datasource/reader_csv.h"
 #include "core/datasource/workbook_cells.h"
 
@@ -26,8 +27,9 @@ struct CsvPieces {
 std::optional<Table> read_csv_in_pieces(const QString& path, long max_rows = 0,
     std::size_t max_cells = MAX_TABLE_CELLS, const CsvPieces& pieces = {});
 
-// True when the bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing past
-// U+10FFFF, no sequence cut off at the end.
-bool is_strict_utf8(const unsigned char* bytes, size_t size);
+// The records of UTF-8 text already in memory, split with `dialect` on the calling thread by the
+// same walk as above; `max_rows` and `max_cells` as for read_csv_in_pieces.
+Table parse_csv_utf8(const unsigned char* bytes, std::size_t size, const CsvDialect& dialect, long max_rows = 0,
+    std::size_t max_cells = MAX_TABLE_CELLS);
 
 } // namespace orvanta
