@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 #include <benchmark/benchmark.h>
 
 using namespace orvanta;
@@ -87,6 +88,22 @@ void BM_PrintJobSearchKeystroke(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PrintJobSearchKeystroke)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The first keystroke of a search in a newly opened dialog: "7", which about half the names lack.
+void BM_PrintJobFirstSearchKeystroke(benchmark::State& state)
+{
+    PriceListWindow main(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto d = std::make_unique<PrintJobDialog>(main, nullptr, one_printer);
+        state.ResumeTiming();
+        d->search->setText(QStringLiteral("7"));
+        state.PauseTiming();
+        d.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PrintJobFirstSearchKeystroke)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_PrintJobSummary(benchmark::State& state)
 {

@@ -5,6 +5,7 @@
 #include "core/panels/preview_texts.h"
 #include "ui/panels/field_delegate.h"
 #include "ui/panels/field_list.h"
+#include "ui/panels/panel_frame.h"
 #include "ui/theme/icons.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/widgets.h"
@@ -75,22 +76,13 @@ FieldsPanel::FieldsPanel()
     : source(new ElidedLink)
     , list(new FieldList)
 {
-    setObjectName("Panel");
-    setAttribute(Qt::WA_StyledBackground);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 10, 10, 8);
-    column->setSpacing(6);
-
-    auto* header = new QHBoxLayout;
-    header->addWidget(title(QStringLiteral("שדות נתונים")));
-    header->addStretch(1);
+    const auto [column, header] = panel_frame(this, QStringLiteral("שדות נתונים"));
     btn_reload
         = tool("refresh", QStringLiteral("טען מחדש את קובץ הנתונים"), [this] { emit reload_requested(); });
     header->addWidget(btn_reload);
     header->addWidget(
         tool("data", QStringLiteral("חבר / החלף קובץ נתונים"), [this] { emit connect_requested(); }));
     header->addWidget(tool("plus", QStringLiteral("הוסף שדה ידני"), [this] { emit add_requested(); }));
-    column->addLayout(header);
 
     source->setObjectName("Link");
     source->setCursor(Qt::PointingHandCursor);

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -98,6 +99,16 @@ void PropertiesPanel::show_for(const TemplatePtr& t, const std::vector<ElementPt
     }
     lay->addStretch(1);
     shrink_inputs();
+    hold_body_width();
+}
+
+void PropertiesPanel::hold_body_width()
+{
+    // With its horizontal scroll bar off, a body wider than the panel would be cut at its far side.
+    // The minimum only ever rises, so the pane does not jump as the selection changes.
+    const int needed = widget()->minimumSizeHint().width() + 2 * frameWidth()
+        + verticalScrollBar()->sizeHint().width();
+    if (needed > minimumWidth()) setMinimumWidth(needed);
 }
 
 void PropertiesPanel::commit_focused_editor()

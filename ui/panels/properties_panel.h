@@ -93,6 +93,7 @@ private:
     void _new_body();
     void commit_focused_editor();
     void shrink_inputs();
+    void hold_body_width();
     void barcode_settings(const ElementPtr& el);
     void line_settings(const ElementPtr& el);
 };

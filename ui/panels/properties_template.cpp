@@ -10,6 +10,7 @@
 #include "ui/widgets/stock_diagram.h"
 #include "ui/widgets/widgets.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -17,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayoutItem>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -32,13 +34,37 @@ namespace {
 
     json to_json(const QString& text) { return text.toStdString(); }
 
-    // A label in the look of the labels that _row makes, for rows built by hand.
+    // A label in the look of the labels that _row makes, for rows built by hand. It may wrap, so
+    // that a narrow panel breaks a two-word caption rather than the box beside it.
     QLabel* row_caption(const QString& text)
     {
         auto* caption = new QLabel(text);
         caption->setObjectName("Muted");
         caption->setMinimumWidth(62);
+        caption->setWordWrap(true);
         return caption;
+    }
+
+    // The place of a millimetre box in a row or grid. The panel lets every input shrink, but this
+    // place keeps the room the box's widest value asks for: captions wrap and the panel widens
+    // before the box cuts the end of its suffix.
+    class BoxRoom : public QWidgetItem {
+    public:
+        explicit BoxRoom(QAbstractSpinBox* box)
+            : QWidgetItem(box)
+        {
+        }
+        QSize minimumSize() const override { return QWidgetItem::minimumSize().expandedTo(room()); }
+        QSize sizeHint() const override { return QWidgetItem::sizeHint().expandedTo(room()); }
+
+    private:
+        QSize room() const { return { isEmpty() ? 0 : widget()->sizeHint().width(), 0 }; }
+    };
+
+    QLayoutItem* keeping_room(QWidget* body, QAbstractSpinBox* box)
+    {
+        box->setParent(body);
+        return new BoxRoom(box);
     }
 
     void fill(QComboBox* combo, const Choices& choices)
@@ -81,7 +107,8 @@ void PropertiesPanel::_template_props(const TemplatePtr& t)
     safe_row->addWidget(row_caption(QStringLiteral("שוליים בטוחים")));
     auto* safe = mm_spin(0, 10, 0.5, 1);
     safe->setValue(t->safe_margin);
-    safe_row->addWidget(safe, 1);
+    safe_row->addItem(keeping_room(widget(), safe));
+    safe_row->setStretch(safe_row->count() - 1, 1);
     auto* fit = new QPushButton(QStringLiteral("התאם עיצוב"));
     fit->setToolTip(QStringLiteral("מכניס את כל האלמנטים לתוך הקו הוורוד המקווקו"));
     connect(fit, &QPushButton::clicked, this, [this] { main->fit_safe(); });
@@ -185,11 +212,11 @@ void PropertiesPanel::_stock_section(const TemplatePtr& t)
     grid->addWidget(muted(QStringLiteral("לרוחב")), 0, 0);
     grid->addWidget(columns, 0, 1);
     grid->addWidget(muted(QStringLiteral("רווח ביניהן")), 0, 2);
-    grid->addWidget(col_gap, 0, 3);
+    grid->addItem(keeping_room(widget(), col_gap), 0, 3);
     grid->addWidget(muted(QStringLiteral("שוליים")), 1, 0);
-    grid->addWidget(side_margin, 1, 1);
+    grid->addItem(keeping_room(widget(), side_margin), 1, 1);
     grid->addWidget(muted(QStringLiteral("בין שורות")), 1, 2);
-    grid->addWidget(row_gap, 1, 3);
+    grid->addItem(keeping_room(widget(), row_gap), 1, 3);
 
     auto* media = new QComboBox;
     for (const auto& [key, label] : MEDIA) media->addItem(label, key);

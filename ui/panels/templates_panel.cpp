@@ -3,6 +3,7 @@
 #include "core/model/model.h"
 #include "core/model/unicode_text.h"
 #include "core/panels/template_rows.h"
+#include "ui/panels/panel_frame.h"
 #include "ui/theme/icons.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/widgets.h"
@@ -37,19 +38,10 @@ QIcon placeholder_thumb(const Template& t)
 TemplatesPanel::TemplatesPanel()
     : list(new QListWidget)
 {
-    setObjectName("Panel");
-    setAttribute(Qt::WA_StyledBackground);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 10, 10, 8);
-    column->setSpacing(6);
-
-    auto* header = new QHBoxLayout;
-    header->addWidget(title(QStringLiteral("תבניות")));
-    header->addStretch(1);
+    const auto [column, header] = panel_frame(this, QStringLiteral("תבניות"));
     btn_dup = tool("copy", QStringLiteral("שכפל תבנית"), [this] { _emit_dup(); });
     header->addWidget(btn_dup);
     header->addWidget(tool("plus", QStringLiteral("תבנית חדשה"), [this] { emit add_requested(); }));
-    column->addLayout(header);
 
     list->setIconSize(QSize(78, 52));
     list->setContextMenuPolicy(Qt::CustomContextMenu);

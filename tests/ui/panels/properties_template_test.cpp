@@ -4,6 +4,9 @@
 
 #include "properties_fake_window.h"
 #include "properties_test_support.h"
+#include "tests/support/program_looks.h"
+#include "tests/ui/widgets/ink_span.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/widgets.h"
 
 #include <QApplication>
@@ -12,13 +15,13 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace orvanta::testing {
 namespace {
-
-QString u8(const char* text) { return QString::fromUtf8(text); }
 
 QStringList entries(QComboBox* combo)
 {
@@ -27,15 +30,8 @@ QStringList entries(QComboBox* combo)
     return out;
 }
 
-class TemplateBodyTest : public ::testing::Test {
+class TemplateBodyTest : public PanelOnFakeWindow {
 protected:
-    void SetUp() override { QApplication::setLayoutDirection(Qt::RightToLeft); }
-    void TearDown() override
-    {
-        QApplication::setLayoutDirection(Qt::LeftToRight);
-        QApplication::processEvents();
-    }
-
     void build(PrinterList installed = {})
     {
         panel.printers = [installed] { return installed; };
@@ -45,8 +41,6 @@ protected:
         ASSERT_TRUE(printer && route);
     }
 
-    PropertiesWindow win;
-    PropertiesPanel panel { &win };
     QComboBox* printer = nullptr;
     QComboBox* route = nullptr;
 };
@@ -169,6 +163,58 @@ TEST_F(TemplateBodyTest, StockEditsGoThroughTheWindowAndRenewNoteAndDiagram)
     field_of<QComboBox>(panel.body(), u8("חיישן"))->setCurrentIndex(1);
     field_of<QComboBox>(panel.body(), u8("סדר מילוי"))->setCurrentIndex(1);
     EXPECT_EQ(win.calls, (QStringList { "set_stock_attr media \"mark\"", "set_stock_attr fill_order \"ltr\"" }));
+}
+
+// How wide a box's text is when nothing cuts it: the same kind of box, as wide as it likes.
+int unclipped_text_width(double value)
+{
+    QWidget holder;
+    auto* column = new QVBoxLayout(&holder);
+    auto* spin = mm_spin(0, 30, 0.5, 1);
+    spin->setValue(value);
+    spin->setFixedWidth(240);
+    spin->setFocusPolicy(Qt::NoFocus); // no text cursor among the ink
+    column->addWidget(spin);
+    holder.show();
+    QApplication::processEvents();
+    const QLineEdit* editor = spin->findChild<QLineEdit*>();
+    return ink_span(spin->grab().toImage(), editor->geometry()).width();
+}
+
+TEST_F(TemplateBodyTest, MillimetreBoxesShowTheirWholeTextAtTheNarrowestPanel)
+{
+    // The widest texts these boxes can show, in the window's narrowest panel with its scroll bar.
+    Template& t = win.t();
+    t.safe_margin = 10;
+    t.col_gap = 30;
+    t.side_margin = 30;
+    t.row_gap = 30;
+    ProgramLooks looks;
+    build();
+    panel.resize(290, 600);
+    panel.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(panel.verticalScrollBar()->isVisible());
+    EXPECT_LE(panel.width(), 320) << "the pane opens at 320 pixels and must still fit there";
+
+    const struct {
+        const char* caption;
+        double value;
+    } boxes[] = {
+        /* 0 */ { "שוליים בטוחים", 10 },
+        /* 1 */ { "רווח ביניהן", 30 },
+        /* 2 */ { "שוליים", 30 },
+        /* 3 */ { "בין שורות", 30 },
+    };
+    for (const auto& box : boxes) {
+        auto* spin = field_of<QDoubleSpinBox>(panel.body(), u8(box.caption));
+        ASSERT_NE(spin, nullptr) << box.caption;
+        const QLineEdit* editor = spin->findChild<QLineEdit*>();
+        const InkSpan shown = ink_span(spin->grab().toImage(), editor->geometry());
+        // A cut text loses the columns of its last glyph: the right-hand letter of the suffix.
+        EXPECT_NEAR(shown.width(), unclipped_text_width(box.value), 1) << box.caption << " " << spin->width() << " px";
+        EXPECT_LT(shown.last, editor->geometry().right() - 1) << box.caption;
+    }
 }
 
 TEST_F(TemplateBodyTest, CalibrationBlockStartsClosed)

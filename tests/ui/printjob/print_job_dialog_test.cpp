@@ -413,6 +413,30 @@ TEST(PrintJobDialog, ChangingTheNameColumnKeepsTicksAndStoresTheChoice)
     EXPECT_EQ(row_count(d), 5);
 }
 
+// A shop's long table: its last row is reached by scrolling, ticked by a click on its box and
+// found by the search like the first.
+TEST(PrintJobDialog, LongTableWorksToItsLastRow)
+{
+    JobWindow main(20000);
+    PrintJobDialog d(main, nullptr, printers());
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_EQ(row_count(d), 20000);
+    click_tick(d, 19999);
+    EXPECT_TRUE(ticked(d, 19999));
+    EXPECT_EQ(cell(d, 19999, COL_ROW), QStringLiteral("20001"));
+    EXPECT_EQ(cell(d, 19999, COL_COPIES), QStringLiteral("1"));
+    EXPECT_EQ(d.summary->text(), QStringLiteral("נבחרו 1 מוצרים · 1 מדבקות"));
+    d.search->setText(QStringLiteral("מוצר 200"));
+    QTest::keyClick(d.search, Qt::Key_0); // "מוצר 2000"
+    EXPECT_FALSE(d.table->isRowHidden(19998)); // "מוצר 20000"
+    EXPECT_FALSE(d.table->isRowHidden(19999)); // "מוצר 20001"
+    EXPECT_FALSE(d.table->isRowHidden(1998)); // "מוצר 2000"
+    EXPECT_TRUE(d.table->isRowHidden(1999));
+    EXPECT_TRUE(d.table->isRowHidden(0));
+    EXPECT_EQ(d.selected(), (std::vector<RowChoice> { { 19999, 1 } }));
+}
+
 // The search hides rows by the names of the name column in use: after a change of that column it
 // reads the new names, and a hidden ticked row keeps its tick and copies across the change.
 TEST(PrintJobDialog, SearchFollowsTheNewNameColumn)
