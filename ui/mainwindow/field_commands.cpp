@@ -80,7 +80,7 @@ void MainWindow::edit_field(const QString& name)
     // may fold an earlier state into its run.
     _snaps.clear();
     for (const TemplatePtr& t : project_->templates)
-        _snaps[t->id] = t->to_dict();
+        _snaps[t->id] = snapshot_of(*t);
     ++snap_generation;
     mark_dirty();
     load_data();

@@ -13,6 +13,7 @@
 //   element_commands.cpp  selection, placement, order and alignment of elements
 //   template_commands.cpp switching, renaming and settings of templates
 //   print_commands.cpp    test print, calibration and printing from the table
+#include "ui/mainwindow/snapshot.h"
 #include "ui/mainwindow/window_api.h"
 
 #include <QMainWindow>
@@ -88,7 +89,7 @@ public:
     bool show_tokens = false;
     bool thermal = false;
     bool dirty = false;
-    std::map<QString, nlohmann::ordered_json> _snaps;
+    std::map<QString, Snapshot> _snaps;
     // Raised by a field or template rename that resets baselines: steps made before it never take
     // a later edit into their run.
     int snap_generation = 0;
@@ -174,7 +175,7 @@ public:
     void open_remote();
 
     // ---- edit loop and undo
-    void restore_state(const QString& tid, const nlohmann::ordered_json& state);
+    void restore_state(const QString& tid, Snapshot state);
     void schedule_refresh();
     void _do_refresh();
 

@@ -145,7 +145,7 @@ void MainWindow::set_project(Project p)
     undo->clear();
     _snaps.clear();
     for (const TemplatePtr& t : project_->templates)
-        _snaps[t->id] = t->to_dict();
+        _snaps[t->id] = snapshot_of(*t);
     if (project_->templates.empty()) project_->templates.push_back(std::make_shared<Template>());
     template_ = nullptr;
     stack->setCurrentIndex(1);

@@ -4,7 +4,7 @@
 
 namespace orvanta {
 
-SnapCmd::SnapCmd(MainWindow* win, QString tid, nlohmann::ordered_json before, nlohmann::ordered_json after,
+SnapCmd::SnapCmd(MainWindow* win, QString tid, Snapshot before, Snapshot after,
     std::optional<QString> key, int generation)
     : QUndoCommand(QStringLiteral("שינוי"))
     , win(win)

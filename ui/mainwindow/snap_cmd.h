@@ -1,9 +1,11 @@
 #pragma once
 // One undo step of one template: its whole dictionary form before and after the change. Steps with
-// the same change key on the same template merge, so a burst of like edits undoes at once.
+// the same change key on the same template merge, so a burst of like edits undoes at once. A step's
+// `before` is the very form the template's previous step holds as `after`, so a step costs one form.
 #include <QString>
+#include "ui/mainwindow/snapshot.h"
+
 #include <QUndoCommand>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 namespace orvanta {
@@ -17,7 +19,7 @@ public:
 
     // `generation` is the window's baseline generation when the step was made: a step never merges
     // across a baseline reset (a rename), whose change its `before` would otherwise swallow.
-    SnapCmd(MainWindow* win, QString tid, nlohmann::ordered_json before, nlohmann::ordered_json after,
+    SnapCmd(MainWindow* win, QString tid, Snapshot before, Snapshot after,
         std::optional<QString> key, int generation = 0);
 
     int id() const override;
@@ -27,8 +29,8 @@ public:
 
     MainWindow* win;
     QString tid;
-    nlohmann::ordered_json before;
-    nlohmann::ordered_json after;
+    Snapshot before;
+    Snapshot after;
     std::optional<QString> key;
     int generation;
     bool _first = true;

@@ -18,7 +18,7 @@ void MainWindow::switch_template(const QString& tid)
     const TemplatePtr t = project_->template_by_id(tid);
     if (!t || t == template_) return;
     template_ = t;
-    if (!_snaps.contains(t->id)) _snaps[t->id] = t->to_dict();
+    if (!_snaps.contains(t->id)) _snaps[t->id] = snapshot_of(*t);
     canvas_show_template();
     templates_reload();
     props_show_for({});
@@ -32,7 +32,7 @@ void MainWindow::rename_template(const QString& tid, const QString& name)
     const TemplatePtr t = project_->template_by_id(tid);
     if (!t || name.isEmpty() || name == t->name) return;
     t->name = project_->unique_template_name(name);
-    _snaps[tid] = t->to_dict();
+    _snaps[tid] = snapshot_of(*t);
     // The new baseline must not be folded into an older step's run, whose `before` has the old name.
     ++snap_generation;
     mark_dirty();

@@ -149,7 +149,77 @@ TEST_F(EditLoop, CommitWithoutABaselineMakesNoEmptyStep)
     win->commit(std::nullopt);
     EXPECT_EQ(win->undo->count(), 0);
     EXPECT_TRUE(win->dirty);
-    EXPECT_EQ(win->_snaps.at(current().id), current().to_dict());
+    EXPECT_EQ(*win->_snaps.at(current().id), current().to_dict());
+}
+
+// A template's consecutive steps and its baseline hold one form, not equal copies: on a large
+// template every copy is hundreds of kilobytes. The shared forms must still undo and redo exactly,
+// across merged runs and steps of two templates interleaved.
+TEST_F(EditLoop, ConsecutiveStepsShareOneFormAndStillRestoreExactly)
+{
+    const auto step = [this](int i) { return static_cast<const SnapCmd*>(win->undo->command(i)); };
+    const TemplatePtr a = win->project()->templates[0];
+    const TemplatePtr b = win->project()->templates[1];
+    // (template, key) per commit; the two keyed runs merge into one step each.
+    const std::vector<std::pair<TemplatePtr, std::optional<QString>>> commits = {
+        { a, std::nullopt }, { a, "tpl:offset_x" }, { a, "tpl:offset_x" }, { a, "tpl:offset_x" }, { b, std::nullopt },
+        { a, std::nullopt }, { b, "tpl:offset_x" }, { b, "tpl:offset_x" }, { a, "nudge" }, { a, std::nullopt },
+    };
+    const Snapshot first_a = win->_snaps.at(a->id);
+    const Snapshot first_b = win->_snaps.at(b->id);
+    // The whole project's forms after each step, and the step's template.
+    std::vector<std::pair<nlohmann::ordered_json, nlohmann::ordered_json>> states { { a->to_dict(), b->to_dict() } };
+    std::vector<TemplatePtr> owners;
+    double offset = 0;
+    for (const auto& [t, key] : commits) {
+        win->switch_template(t->id);
+        t->offset_x = offset += 0.5;
+        t->elements.push_back(std::make_shared<Element>(Element { .type = "rect", .x = offset }));
+        const int steps = win->undo->count();
+        win->commit(key);
+        if (win->undo->count() == steps) {
+            states.back() = { a->to_dict(), b->to_dict() };
+        } else {
+            states.push_back({ a->to_dict(), b->to_dict() });
+            owners.push_back(t);
+        }
+    }
+    ASSERT_EQ(win->undo->count(), 7);
+
+    // Each step starts from the very form its template's previous step ended with, and the
+    // baseline is the last step's form.
+    std::map<TemplatePtr, Snapshot> last { { a, first_a }, { b, first_b } };
+    for (int i = 0; i < win->undo->count(); ++i) {
+        EXPECT_EQ(step(i)->tid, owners[size_t(i)]->id) << i;
+        EXPECT_EQ(step(i)->before.get(), last[owners[size_t(i)]].get()) << i;
+        last[owners[size_t(i)]] = step(i)->after;
+    }
+    EXPECT_EQ(win->_snaps.at(a->id).get(), last[a].get());
+    EXPECT_EQ(win->_snaps.at(b->id).get(), last[b].get());
+
+    // All the way down and up again: every level is exactly the recorded project, and the
+    // baseline is the restored step's own form.
+    for (int i = win->undo->count() - 1; i >= 0; --i) {
+        win->undo->undo();
+        EXPECT_EQ(a->to_dict(), states[size_t(i)].first) << i;
+        EXPECT_EQ(b->to_dict(), states[size_t(i)].second) << i;
+        EXPECT_EQ(win->_snaps.at(step(i)->tid).get(), step(i)->before.get()) << i;
+    }
+    EXPECT_EQ(win->_snaps.at(a->id).get(), first_a.get());
+    for (int i = 0; i < win->undo->count(); ++i) {
+        win->undo->redo();
+        EXPECT_EQ(a->to_dict(), states[size_t(i) + 1].first) << i;
+        EXPECT_EQ(b->to_dict(), states[size_t(i) + 1].second) << i;
+        EXPECT_EQ(win->_snaps.at(step(i)->tid).get(), step(i)->after.get()) << i;
+    }
+
+    // A new edit after an undo starts from the form that undo put back.
+    win->undo->undo();
+    const Snapshot restored = step(win->undo->index())->before;
+    win->current_template()->dpi = 600;
+    win->commit(std::nullopt);
+    EXPECT_EQ(step(win->undo->index() - 1)->before.get(), restored.get());
+    EXPECT_EQ(*restored, states[states.size() - 2].first);
 }
 
 TEST_F(EditLoop, UndoneStepMarksDirtyAgainAfterASave)
