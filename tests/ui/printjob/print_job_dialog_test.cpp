@@ -411,6 +411,10 @@ TEST(PrintJobDialog, ChangingTheNameColumnKeepsTicksAndStoresTheChoice)
     EXPECT_EQ(cell(d, 3, COL_COPIES), QStringLiteral("3"));
     EXPECT_EQ(cell(d, 4, COL_COPIES), QString()); // "0" comes back empty
     EXPECT_EQ(row_count(d), 5);
+    // no row is current after the rebuild; the preview keeps the row it showed
+    EXPECT_FALSE(d.table->currentIndex().isValid());
+    EXPECT_TRUE(d.table->selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_EQ(d.prev_info->text(), QStringLiteral("שורה 2 באקסל"));
 }
 
 // A shop's long table: its last row is reached by scrolling, ticked by a click on its box and
@@ -582,6 +586,12 @@ TEST(PrintJobDialog, RightToLeftLayoutPutsTheTableRightAndPrintButtonLeft)
         d.table->setCurrentIndex(at(d, 1, COL_NAME));
         QApplication::processEvents();
         d.grab().save(out + "/print_job_dialog.png");
+        // a copies cell being typed into: its editor stands centred in the cell
+        d.table->setCurrentIndex(at(d, 2, COL_COPIES));
+        d.table->setFocus();
+        QTest::keyClick(d.table, Qt::Key_7);
+        QApplication::processEvents();
+        d.grab().save(out + "/print_job_dialog_editing.png");
     }
 }
 
