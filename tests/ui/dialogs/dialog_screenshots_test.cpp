@@ -11,9 +11,9 @@
 #include "ui/dialogs/print_dialog.h"
 #include "ui/dialogs/resize_dialog.h"
 #include "ui/dialogs/template_chooser.h"
-#include "ui/theme/theme.h"
 
 #include "fake_window.h"
+#include "tests/support/program_looks.h"
 #include "typing.h"
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -29,33 +29,8 @@
 namespace orvanta {
 namespace {
 
-// The application's direction and style sheet for the pictures, restored afterwards.
-class Looks {
-public:
-    Looks()
-        : direction_(QApplication::layoutDirection())
-        , sheet_(qApp->styleSheet())
-    {
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        qApp->setStyleSheet(theme::QSS);
-    }
-    ~Looks()
-    {
-        qApp->setStyleSheet(sheet_);
-        QApplication::setLayoutDirection(direction_);
-    }
-
-private:
-    Qt::LayoutDirection direction_;
-    QString sheet_;
-};
-
-QString screenshot_dir()
-{
-    const QString out = qEnvironmentVariable("ORVANTA_SCREENSHOT_DIR");
-    if (!out.isEmpty()) QDir().mkpath(out);
-    return out;
-}
+using testing::ProgramLooks;
+using testing::screenshot_dir;
 
 void save(QWidget& dialog, const QString& file)
 {
@@ -68,7 +43,7 @@ TEST(DialogScreenshots, WizardPagesAndGallery)
 {
     const QString out = screenshot_dir();
     if (out.isEmpty()) GTEST_SKIP() << "set ORVANTA_SCREENSHOT_DIR to write the pictures";
-    Looks looks;
+    ProgramLooks looks;
     {
         NewProjectWizard wizard;
         wizard.folder = QDir::tempPath();
@@ -114,7 +89,7 @@ TEST(DialogScreenshots, WizardPagesAndGallery)
 TEST(DialogScreenshots, DataDialogs)
 {
     if (screenshot_dir().isEmpty()) GTEST_SKIP() << "set ORVANTA_SCREENSHOT_DIR to write the pictures";
-    Looks looks;
+    ProgramLooks looks;
     Project p;
     p.datasource = DataSource { QStringLiteral(ORVANTA_FIXTURES "/workbooks/mixed.xlsx"),
         QStringLiteral("מחירון"), 3 };
@@ -155,7 +130,7 @@ void load_format(testing::FakeWindow& main, const QString& key)
 TEST(DialogScreenshots, ResizeAndTestPrint)
 {
     if (screenshot_dir().isEmpty()) GTEST_SKIP() << "set ORVANTA_SCREENSHOT_DIR to write the pictures";
-    Looks looks;
+    ProgramLooks looks;
     {
         testing::FakeWindow main;
         load_format(main, QStringLiteral("price"));

@@ -1,8 +1,7 @@
 // Pictures of the welcome page and of the designer with the example project, for a person to look
 // at (right to left, Hebrew text, clipping). Written only when ORVANTA_SCREENSHOT_DIR names a folder.
+#include "tests/support/program_looks.h"
 #include "tests/ui/mainwindow/window_fixture.h"
-
-#include "ui/theme/theme.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -15,13 +14,9 @@ using WindowScreenshots = WindowTest;
 
 TEST_F(WindowScreenshots, WelcomeAndDesigner)
 {
-    const QString out = qEnvironmentVariable("ORVANTA_SCREENSHOT_DIR");
+    const QString out = screenshot_dir();
     if (out.isEmpty()) GTEST_SKIP() << "set ORVANTA_SCREENSHOT_DIR to write the pictures";
-    QDir().mkpath(out);
-    const auto direction = QApplication::layoutDirection();
-    const QString sheet = qApp->styleSheet();
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    qApp->setStyleSheet(theme::QSS);
+    ProgramLooks looks;
     // A window built under the program's direction and style, as the program builds it.
     win = std::make_unique<MainWindow>();
 
@@ -46,9 +41,7 @@ TEST_F(WindowScreenshots, WelcomeAndDesigner)
     QApplication::processEvents();
     win->grab().save(out + "/main_designer.png");
 
-    win.reset();
-    qApp->setStyleSheet(sheet);
-    QApplication::setLayoutDirection(direction);
+    win.reset(); // gone while the looks are still the program's
 }
 
 } // namespace

@@ -23,33 +23,14 @@
 namespace orvanta::testing {
 namespace {
 
-QString u8(const char* text) { return QString::fromUtf8(text); }
-
-ElementPtr make(const char* type, const char* id, const char* source = "static")
-{
-    auto el = std::make_shared<Element>(Element { .type = type, .source = source });
-    el->id = id;
-    return el;
-}
-
-class ElementBodyTest : public ::testing::Test {
+class ElementBodyTest : public PanelOnFakeWindow {
 protected:
-    void SetUp() override { QApplication::setLayoutDirection(Qt::RightToLeft); }
-    void TearDown() override
-    {
-        QApplication::setLayoutDirection(Qt::LeftToRight);
-        QApplication::processEvents();
-    }
-
     void show(const std::vector<ElementPtr>& els)
     {
         for (const auto& el : els) win.t().elements.push_back(el);
         panel.show_for(win.template_, els);
     }
     QWidget* body() { return panel.body(); }
-
-    PropertiesWindow win;
-    PropertiesPanel panel { &win };
 };
 
 TEST_F(ElementBodyTest, SectionsPerType)

@@ -2,7 +2,7 @@
 
 #include "properties_fake_window.h"
 #include "properties_test_support.h"
-#include "ui/theme/theme.h"
+#include "tests/support/program_looks.h"
 #include "ui/widgets/stock_diagram.h"
 #include "ui/widgets/widgets.h"
 
@@ -24,33 +24,16 @@
 namespace orvanta::testing {
 namespace {
 
-QString u8(const char* text) { return QString::fromUtf8(text); }
-
-ElementPtr make(const char* type, const char* id, const char* source = "static")
-{
-    auto el = std::make_shared<Element>(Element { .type = type, .source = source });
-    el->id = id;
-    return el;
-}
-
-class PropertiesPanelTest : public ::testing::Test {
+class PropertiesPanelTest : public PanelOnFakeWindow {
 protected:
     void SetUp() override
     {
-        QApplication::setLayoutDirection(Qt::RightToLeft);
+        PanelOnFakeWindow::SetUp();
         panel.printers = [] { return PrinterList { { "Office" }, "Office" }; };
-    }
-    void TearDown() override
-    {
-        QApplication::setLayoutDirection(Qt::LeftToRight);
-        QApplication::processEvents();
     }
 
     // Shows the panel's window and lets pending rebuilds and deletions run.
     void settle() { QApplication::processEvents(); }
-
-    PropertiesWindow win;
-    PropertiesPanel panel { &win };
 };
 
 TEST_F(PropertiesPanelTest, ShowForPicksTheBodyByTemplateAndCount)
@@ -271,7 +254,7 @@ TEST_F(PropertiesPanelTest, InputsShrinkToThePanel)
 
     // Measured with the program's style sheet (its paddings widen buttons and spin boxes): at the
     // window's 290 pixels no widget of the template body, however deep, reaches past the viewport.
-    qApp->setStyleSheet(theme::QSS);
+    ProgramLooks looks;
     panel.show_for(win.template_, {});
     panel.resize(290, 700);
     panel.show();
@@ -285,7 +268,6 @@ TEST_F(PropertiesPanelTest, InputsShrinkToThePanel)
         EXPECT_GE(r.left(), viewport.left()) << what.toStdString();
         EXPECT_LE(r.right(), viewport.right()) << what.toStdString();
     }
-    qApp->setStyleSheet(QString());
 }
 
 TEST_F(PropertiesPanelTest, SectionSeparatorsAndHeader)

@@ -3,11 +3,10 @@
 #include "ui/panels/properties_panel.h"
 
 #include "properties_fake_window.h"
-#include "ui/theme/theme.h"
+#include "tests/support/program_looks.h"
 #include "ui/widgets/widgets.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -16,11 +15,9 @@ namespace {
 
 TEST(PropertiesScreenshots, EveryBody)
 {
-    const QString out = qEnvironmentVariable("ORVANTA_SCREENSHOT_DIR");
+    const QString out = screenshot_dir();
     if (out.isEmpty()) GTEST_SKIP() << "set ORVANTA_SCREENSHOT_DIR to write the pictures";
-    QDir().mkpath(out);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    qApp->setStyleSheet(theme::QSS);
+    ProgramLooks looks;
     {
         PropertiesWindow win;
         win.headers_ = { QStringLiteral("שם מוצר"), QStringLiteral("מחיר"), QStringLiteral("ברקוד") };
@@ -63,8 +60,6 @@ TEST(PropertiesScreenshots, EveryBody)
         shot("multi_texts", win.template_, { el("text", "static"), el("text", "mixed"), el("text", "field") });
         shot("empty", nullptr, {});
     }
-    qApp->setStyleSheet(QString());
-    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "properties_fake_window.h"
 #include "properties_test_support.h"
+#include "tests/support/program_looks.h"
 #include "tests/ui/widgets/ink_span.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/widgets.h"
@@ -22,8 +23,6 @@
 namespace orvanta::testing {
 namespace {
 
-QString u8(const char* text) { return QString::fromUtf8(text); }
-
 QStringList entries(QComboBox* combo)
 {
     QStringList out;
@@ -31,15 +30,8 @@ QStringList entries(QComboBox* combo)
     return out;
 }
 
-class TemplateBodyTest : public ::testing::Test {
+class TemplateBodyTest : public PanelOnFakeWindow {
 protected:
-    void SetUp() override { QApplication::setLayoutDirection(Qt::RightToLeft); }
-    void TearDown() override
-    {
-        QApplication::setLayoutDirection(Qt::LeftToRight);
-        QApplication::processEvents();
-    }
-
     void build(PrinterList installed = {})
     {
         panel.printers = [installed] { return installed; };
@@ -49,8 +41,6 @@ protected:
         ASSERT_TRUE(printer && route);
     }
 
-    PropertiesWindow win;
-    PropertiesPanel panel { &win };
     QComboBox* printer = nullptr;
     QComboBox* route = nullptr;
 };
@@ -199,7 +189,7 @@ TEST_F(TemplateBodyTest, MillimetreBoxesShowTheirWholeTextAtTheNarrowestPanel)
     t.col_gap = 30;
     t.side_margin = 30;
     t.row_gap = 30;
-    qApp->setStyleSheet(theme::QSS);
+    ProgramLooks looks;
     build();
     panel.resize(290, 600);
     panel.show();
@@ -225,7 +215,6 @@ TEST_F(TemplateBodyTest, MillimetreBoxesShowTheirWholeTextAtTheNarrowestPanel)
         EXPECT_NEAR(shown.width(), unclipped_text_width(box.value), 1) << box.caption << " " << spin->width() << " px";
         EXPECT_LT(shown.last, editor->geometry().right() - 1) << box.caption;
     }
-    qApp->setStyleSheet(QString());
 }
 
 TEST_F(TemplateBodyTest, CalibrationBlockStartsClosed)

@@ -1,5 +1,6 @@
 #pragma once
 // Finding the panel's widgets the way a user does: by the caption beside them or their own text.
+#include "properties_fake_window.h"
 #include "ui/panels/properties_panel.h"
 
 #include <QAbstractButton>
@@ -9,8 +10,34 @@
 #include <QLayout>
 #include <QTest>
 #include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace orvanta::testing {
+
+inline QString u8(const char* text) { return QString::fromUtf8(text); }
+
+inline ElementPtr make(const char* type, const char* id, const char* source = "static")
+{
+    auto el = std::make_shared<Element>(Element { .type = type, .source = source });
+    el->id = id;
+    return el;
+}
+
+// A panel on the fake window, in the program's right-to-left direction; the bodies it threw away
+// are deleted before the next test.
+class PanelOnFakeWindow : public ::testing::Test {
+protected:
+    void SetUp() override { QApplication::setLayoutDirection(Qt::RightToLeft); }
+    void TearDown() override
+    {
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        QApplication::processEvents();
+    }
+
+    PropertiesWindow win;
+    PropertiesPanel panel { &win };
+};
 
 // The first widget of type T that follows the caption `label` in its row (a row layout or the
 // next cell of a grid); null when there is none.

@@ -9,6 +9,7 @@
 #include "tests/support/fake_relay.h"
 #include "tests/support/fake_secret_store.h"
 #include "tests/support/fake_station_clock.h"
+#include "tests/support/program_looks.h"
 #include "tests/support/temp_environment.h"
 #include "tests/ui/station/station_window_fake.h"
 #include "ui/theme/theme.h"
@@ -434,13 +435,9 @@ TEST_F(RemoteDialogTest, AFailedAcceptanceSaveShowsTheBoxAsItWasAndReportsTheErr
 // Written only when ORVANTA_SCREENSHOT_DIR names a folder.
 TEST_F(RemoteDialogTest, Screenshots)
 {
-    const QString out = qEnvironmentVariable("ORVANTA_SCREENSHOT_DIR");
+    const QString out = screenshot_dir();
     if (out.isEmpty()) GTEST_SKIP() << "set ORVANTA_SCREENSHOT_DIR to write the pictures";
-    QDir().mkpath(out);
-    const auto direction = QApplication::layoutDirection();
-    const QString sheet = qApp->styleSheet();
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    qApp->setStyleSheet(theme::QSS);
+    ProgramLooks looks;
 
     const QString folder = default_projects_dir();
     QDir().mkpath(folder);
@@ -478,8 +475,6 @@ TEST_F(RemoteDialogTest, Screenshots)
     emit service()._hello(std::nullopt, RelayFailure { MSG_NO_CONNECTION, "network" });
     shot("4_offline");
 
-    qApp->setStyleSheet(sheet);
-    QApplication::setLayoutDirection(direction);
     drop_waiting_work();
 }
 
