@@ -1,5 +1,6 @@
 // Whole jobs as one process each, for timing side by side with other programs (bench/side_by_side.sh):
 //   orvanta_jobs read-table FILE            read_table as the designer reads a data file
+//   orvanta_jobs load-table FILE            load_table (header on row 1) as the designer binds a table
 //   orvanta_jobs read-csv-plain FILE        the CSV read through the whole-text decoder and parser
 //   orvanta_jobs price-roll CSV DPI OUT [THREADS|here]
 //                                           the shelf-price format on a two-column roll, one label
@@ -54,6 +55,15 @@ int read_table_job(const QString& path)
     timer.start();
     auto* table = new Table(read_table(path)); // kept to the end, as the designer keeps it
     report("read-table", timer, shape(*table));
+    return 0;
+}
+
+int load_table_job(const QString& path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto* table = new LoadedTable(load_table(path, QString(), 1)); // kept, as the designer keeps it
+    report("load-table", timer, QStringLiteral("%1 data rows").arg(table->rows.size()));
     return 0;
 }
 
@@ -127,7 +137,9 @@ int main(int argc, char** argv)
     // Reading a table needs no fonts nor a platform plugin (a tenth of a second to start), which
     // the designer has loaded long before it reads one.
     const bool reads_table
-        = argc > 1 && (std::strcmp(argv[1], "read-table") == 0 || std::strcmp(argv[1], "read-csv-plain") == 0);
+        = argc > 1
+        && (std::strcmp(argv[1], "read-table") == 0 || std::strcmp(argv[1], "read-csv-plain") == 0
+            || std::strcmp(argv[1], "load-table") == 0);
     const std::unique_ptr<QCoreApplication> app = reads_table
         ? std::make_unique<QCoreApplication>(argc, argv)
         : std::make_unique<QGuiApplication>(argc, argv);
@@ -135,6 +147,8 @@ int main(int argc, char** argv)
     int status = 1;
     if (args.size() == 2 && args[0] == u"read-table")
         status = read_table_job(args[1]);
+    else if (args.size() == 2 && args[0] == u"load-table")
+        status = load_table_job(args[1]);
     else if (args.size() == 2 && args[0] == u"read-csv-plain")
         status = read_csv_plain_job(args[1]);
     else if ((args.size() == 4 || args.size() == 5) && args[0] == u"price-roll")

@@ -232,18 +232,29 @@ QStringList headers_from(const Table& rows, long header_row)
 
 LoadedTable load_table(const QString& path, const QString& sheet, long header_row)
 {
-    const Table table = read_table(path, sheet);
+    Table table = read_table(path, sheet);
     LoadedTable loaded;
     loaded.headers = headers_from(table, header_row);
+    // Every data row has the same keys in the same order: each starts as a copy of one shape and
+    // takes its values by place. The table's cells move into the rows.
+    DataRow shape;
+    for (const QString& header : std::as_const(loaded.headers))
+        shape.set(header, Value());
+    shape.set(ROW_KEY, Value());
+    std::vector<qsizetype> places;
+    for (const QString& header : std::as_const(loaded.headers))
+        places.push_back(shape.index_of(header));
+    const qsizetype row_key_place = shape.index_of(ROW_KEY);
     const size_t first = size_t(std::max(header_row, 0L));
+    if (table.size() > first) loaded.rows.reserve(table.size() - first);
     for (size_t i = first; i < table.size(); ++i) {
-        const TableRow& row = table[i];
+        TableRow& row = table[i];
         if (is_empty_row(row)) continue;
-        DataRow data_row;
-        for (qsizetype h = 0; h < loaded.headers.size(); ++h)
-            data_row.set(loaded.headers[h], size_t(h) < row.size() ? row[size_t(h)] : Value());
-        data_row.set(ROW_KEY, Value(std::int64_t(i + 1)));
-        loaded.rows.push_back(std::move(data_row));
+        DataRow& data_row = loaded.rows.emplace_back(shape);
+        for (size_t h = 0; h < places.size() && h < row.size(); ++h)
+            data_row.set_at(places[h], std::move(row[h]));
+        data_row.set_at(row_key_place, Value(std::int64_t(i + 1)));
+        TableRow().swap(row);
     }
     return loaded;
 }

@@ -11,19 +11,35 @@
 
 namespace orvanta {
 
+// Small maps (a shop's table has a few dozen columns, a label a dozen fields) are searched in
+// order: a table of 100,000 rows is as many maps, and a hash index in each took several times the
+// memory of the values and most of the time of binding the table. A map past LINEAR_KEYS keys
+// keeps an index; maps copied from one another share it until one of them adds or removes a key.
 class ValueMap {
 public:
     using Entry = std::pair<QString, Value>;
 
-    bool contains(const QString& key) const { return index_.contains(key); }
+    bool contains(const QString& key) const { return index_of(key) >= 0; }
     qsizetype size() const { return qsizetype(entries_.size()); }
     bool empty() const { return entries_.empty(); }
+
+    // The place of key in the order, or -1 when there is none.
+    qsizetype index_of(const QString& key) const
+    {
+        if (!index_.isEmpty()) {
+            auto it = index_.constFind(key);
+            return it == index_.constEnd() ? -1 : *it;
+        }
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].first == key) return qsizetype(i);
+        return -1;
+    }
 
     // The value under key, or nullptr when there is none.
     const Value* find(const QString& key) const
     {
-        auto it = index_.constFind(key);
-        return it == index_.constEnd() ? nullptr : &entries_[size_t(*it)].second;
+        const qsizetype at = index_of(key);
+        return at < 0 ? nullptr : &entries_[size_t(at)].second;
     }
 
     // The value under key, or a none value when the key is missing.
@@ -36,22 +52,28 @@ public:
     // Replacing a value keeps the key in its place.
     void set(const QString& key, const Value& value)
     {
-        auto it = index_.constFind(key);
-        if (it != index_.constEnd()) {
-            entries_[size_t(*it)].second = value;
+        const qsizetype at = index_of(key);
+        if (at >= 0) {
+            entries_[size_t(at)].second = value;
             return;
         }
-        index_.insert(key, qsizetype(entries_.size()));
         entries_.emplace_back(key, value);
+        if (!index_.isEmpty())
+            index_.insert(key, qsizetype(entries_.size() - 1));
+        else if (entries_.size() > LINEAR_KEYS)
+            build_index();
     }
+
+    // The value at a place the map has (see index_of), its key unchanged.
+    void set_at(qsizetype at, Value value) { entries_[size_t(at)].second = std::move(value); }
 
     void remove(const QString& key)
     {
-        auto it = index_.constFind(key);
-        if (it == index_.constEnd()) return;
-        entries_.erase(entries_.begin() + *it);
+        const qsizetype at = index_of(key);
+        if (at < 0) return;
+        entries_.erase(entries_.begin() + at);
         index_.clear();
-        for (size_t i = 0; i < entries_.size(); ++i) index_.insert(entries_[i].first, qsizetype(i));
+        if (entries_.size() > LINEAR_KEYS) build_index();
     }
 
     QStringList keys() const
@@ -67,6 +89,15 @@ public:
     bool operator==(const ValueMap& other) const { return entries_ == other.entries_; }
 
 private:
+    static constexpr size_t LINEAR_KEYS = 32;
+
+    void build_index()
+    {
+        index_.reserve(qsizetype(entries_.size()));
+        for (size_t i = 0; i < entries_.size(); ++i)
+            index_.insert(entries_[i].first, qsizetype(i));
+    }
+
     std::vector<Entry> entries_;
     QHash<QString, qsizetype> index_;
 };
