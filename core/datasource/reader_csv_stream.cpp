@@ -6,6 +6,7 @@
 #include "core/datasource/data_error.h"
 #include "core/datasource/workbook_cells.h"
 #include "platform/cpu_cores.h"
+#include "platform/thread_heap.h"
 
 #include <algorithm>
 #include <array>
@@ -481,7 +482,12 @@ public:
             for (size_t i = 0; i < workers; ++i)
                 readers_.push_back(std::make_unique<PieceReader>(source, layout));
             for (size_t i = 0; i < workers; ++i)
-                threads_.emplace_back([this, i] { work(*readers_[i]); });
+                threads_.emplace_back([this, i, workers] {
+                    // A table takes about three times its file: cells, texts and rows.
+                    const std::uint64_t share = layout_.size * 3 / workers;
+                    if (share >= (std::uint64_t(1) << 20)) ready_thread_heap(size_t(share));
+                    work(*readers_[i]);
+                });
         }
     }
 
