@@ -39,7 +39,7 @@ TEST(ValueMap, AnswersAlikeBelowAndAboveTheIndexedSize)
             const QString key = QStringLiteral("עמודה %1").arg(random.bounded(key_count));
             const int action = int(random.bounded(10));
             if (action < 6) {
-                const Value value(std::int64_t(step));
+                const Value value { std::int64_t(step) };
                 map.set(key, value);
                 bool replaced = false;
                 for (auto& entry : expected)
