@@ -10,6 +10,7 @@
 #include "platform/recording_spooler.h"
 #include "tests/support/fake_driver_printer.h"
 #include "tests/support/label_elements.h"
+#include "tests/support/program_looks.h"
 #include "tests/support/temp_environment.h"
 #include "tests/ui/dialogs/fake_window.h"
 #include "ui/theme/theme.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -411,6 +411,10 @@ TEST(PrintJobDialog, ChangingTheNameColumnKeepsTicksAndStoresTheChoice)
     EXPECT_EQ(cell(d, 3, COL_COPIES), QStringLiteral("3"));
     EXPECT_EQ(cell(d, 4, COL_COPIES), QString()); // "0" comes back empty
     EXPECT_EQ(row_count(d), 5);
+    // no row is current after the rebuild; the preview keeps the row it showed
+    EXPECT_FALSE(d.table->currentIndex().isValid());
+    EXPECT_TRUE(d.table->selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_EQ(d.prev_info->text(), QStringLiteral("שורה 2 באקסל"));
 }
 
 // A shop's long table: its last row is reached by scrolling, ticked by a click on its box and
@@ -510,27 +514,6 @@ TEST(PrintJobDialog, PreviewListsWarningsOnceExceptNearEdge)
     EXPECT_EQ(d.prev_info->text(), QStringLiteral("שורה 3 באקסל"));
 }
 
-// Switches the application to its running look (right to left, the style sheet) for one test.
-class RunningLook {
-public:
-    RunningLook()
-        : direction_(QApplication::layoutDirection())
-        , sheet_(qApp->styleSheet())
-    {
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-        qApp->setStyleSheet(theme::QSS);
-    }
-    ~RunningLook()
-    {
-        qApp->setStyleSheet(sheet_);
-        QApplication::setLayoutDirection(direction_);
-    }
-
-private:
-    Qt::LayoutDirection direction_;
-    QString sheet_;
-};
-
 QRect global_rect(const QWidget* w)
 {
     return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
@@ -538,7 +521,7 @@ QRect global_rect(const QWidget* w)
 
 TEST(PrintJobDialog, RightToLeftLayoutPutsTheTableRightAndPrintButtonLeft)
 {
-    RunningLook look;
+    testing::ProgramLooks look;
     JobWindow main(30);
     main.t().columns = 2;
     PrintJobDialog d(main, nullptr, printers());
@@ -575,13 +558,18 @@ TEST(PrintJobDialog, RightToLeftLayoutPutsTheTableRightAndPrintButtonLeft)
     EXPECT_EQ(shown.pixel(table.right(), middle), shown.pixel(table.left(), middle));
     EXPECT_LT(qGray(shown.pixel(table.right(), middle)), qGray(shown.pixel(table.right() + 2, middle)));
 
-    const QString out = qEnvironmentVariable("ORVANTA_SCREENSHOT_DIR");
+    const QString out = testing::screenshot_dir();
     if (!out.isEmpty()) {
-        QDir().mkpath(out);
         d.search->setText(QStringLiteral("מוצר"));
         d.table->setCurrentIndex(at(d, 1, COL_NAME));
         QApplication::processEvents();
         d.grab().save(out + "/print_job_dialog.png");
+        // a copies cell being typed into: its editor stands centred in the cell
+        d.table->setCurrentIndex(at(d, 2, COL_COPIES));
+        d.table->setFocus();
+        QTest::keyClick(d.table, Qt::Key_7);
+        QApplication::processEvents();
+        d.grab().save(out + "/print_job_dialog_editing.png");
     }
 }
 
