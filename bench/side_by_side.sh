@@ -6,7 +6,7 @@
 #   the 1,000-label price roll, CSV to a two-column TSPL file, at 203 and 300 dpi: on every core,
 #   on one core (taskset -c 0), and painted one label at a time on the main thread.
 # Usage: bench/side_by_side.sh [--csv-only] [build folder] [rounds]
-#   (build orvanta_jobs and orvanta_bench first; --csv-only measures the two CSV rows alone)
+#   (build orvanta_tables, orvanta_jobs and orvanta_bench first; --csv-only measures the two CSV rows alone)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 csv_only=0
@@ -17,6 +17,7 @@ fi
 build=${1:-build}
 rounds=${2:-5}
 jobs="$build/bench/orvanta_jobs"
+tables="$build/bench/orvanta_tables"
 folder=/tmp/orvanta_side_by_side
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
@@ -45,14 +46,14 @@ median() { printf '%s' "${results[$1]:-}" | awk 'NF' | sort -n -k1 | awk '{ a[NR
 
 echo "load before: $(uptime)"
 for round in $(seq "$rounds"); do
-  record ours_utf8 "$(measure "$jobs" read-table "$folder/shop_utf8.csv")"
+  record ours_utf8 "$(measure "$tables" read-table "$folder/shop_utf8.csv")"
   record python_utf8 "$(measure "$python" "$folder/python_csv.py" "$folder/shop_utf8.csv" utf-8)"
-  record ours_cp1255 "$(measure "$jobs" read-table "$folder/shop_cp1255.csv")"
+  record ours_cp1255 "$(measure "$tables" read-table "$folder/shop_cp1255.csv")"
   record python_cp1255 "$(measure "$python" "$folder/python_csv.py" "$folder/shop_cp1255.csv" cp1255)"
-  record ours_utf8_one_core "$(measure taskset -c 0 "$jobs" read-table "$folder/shop_utf8.csv")"
+  record ours_utf8_one_core "$(measure taskset -c 0 "$tables" read-table "$folder/shop_utf8.csv")"
   [ "$csv_only" = 1 ] && continue
   if [ -s "$workbook" ] && command -v xlsx2csv >/dev/null; then
-    record ours_xlsx "$(measure "$jobs" read-table "$workbook")"
+    record ours_xlsx "$(measure "$tables" read-table "$workbook")"
     record xlsx2csv "$(measure xlsx2csv "$workbook")"
   fi
   for dpi in 203 300; do
