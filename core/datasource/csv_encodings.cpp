@@ -47,6 +47,19 @@ bool defines_all(const unsigned char* bytes, size_t size, const ByteTable& table
     return true;
 }
 
+// How many leading bytes are plain ASCII, counted in whole words of eight: most of any shop's
+// table is, and a word at a time is the fast road for both checking and decoding.
+size_t plain_ascii_words(const unsigned char* bytes, size_t size)
+{
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        if (word & 0x8080808080808080ULL) break;
+    }
+    return i;
+}
+
 // UTF-16 units of UTF-8 bytes into `out` (room for one unit a byte), or CSV_NOT_TEXT. Only what keeps
 // the decoding inside the bytes is checked here; strictness is judged on the whole file apart.
 size_t decode_utf8(const unsigned char* bytes, size_t size, char16_t* out)
@@ -54,16 +67,11 @@ size_t decode_utf8(const unsigned char* bytes, size_t size, char16_t* out)
     char16_t* const start = out;
     size_t i = 0;
     while (i < size) {
-        // Plain ASCII is most of any shop's table: eight bytes at a time.
-        while (i + 8 <= size) {
-            std::uint64_t block;
-            std::memcpy(&block, bytes + i, 8);
-            if (block & 0x8080808080808080ULL) break;
-            for (size_t k = 0; k < 8; ++k)
-                out[k] = bytes[i + k];
-            out += 8;
-            i += 8;
-        }
+        const size_t ascii = plain_ascii_words(bytes + i, size - i);
+        for (size_t k = 0; k < ascii; ++k)
+            out[k] = bytes[i + k];
+        out += ascii;
+        i += ascii;
         if (i >= size) break;
         const unsigned char lead = bytes[i];
         if (lead < 0x80) {
@@ -132,13 +140,7 @@ bool is_strict_utf8(const unsigned char* bytes, size_t size)
 {
     size_t i = 0;
     while (i < size) {
-        // Plain ASCII is most of any shop's table: eight bytes at a time.
-        while (i + 8 <= size) {
-            std::uint64_t block;
-            std::memcpy(&block, bytes + i, 8);
-            if (block & 0x8080808080808080ULL) break;
-            i += 8;
-        }
+        i += plain_ascii_words(bytes + i, size - i);
         if (i >= size) break;
         const unsigned char lead = bytes[i];
         if (lead < 0x80) {
