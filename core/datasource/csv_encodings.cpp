@@ -3,9 +3,11 @@
 #include "core/datasource/hebrew_code_pages.h"
 
 #include <QChar>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace orvanta {
 
@@ -134,6 +136,16 @@ size_t decode_csv_bytes(CsvEncoding encoding, const unsigned char* bytes, size_t
 {
     if (encoding == CsvEncoding::Utf8) return decode_utf8(bytes, size, out);
     return decode_single_byte(byte_table(encoding), bytes, size, out);
+}
+
+QString decode_csv_start(CsvEncoding encoding, const unsigned char* bytes, size_t size, size_t max_bytes)
+{
+    size_t length = std::min(size, max_bytes);
+    while (length < size && encoding == CsvEncoding::Utf8 && is_utf8_continuation(bytes[length]))
+        --length;
+    std::vector<char16_t> units(length);
+    const size_t count = decode_csv_bytes(encoding, bytes, length, units.data());
+    return QString(reinterpret_cast<const QChar*>(units.data()), qsizetype(count));
 }
 
 bool is_strict_utf8(const unsigned char* bytes, size_t size)

@@ -1,6 +1,7 @@
 #pragma once
 // The encodings a CSV file may be written in, judged and decoded straight from its bytes, a field
 // or a piece of the file at a time.
+#include <QString>
 #include <cstddef>
 #include <limits>
 
@@ -27,6 +28,9 @@ std::size_t whole_characters_end(CsvEncoding encoding, const unsigned char* byte
 // CSV_NOT_TEXT. For UTF-8 only what keeps the decoding inside the bytes is checked; strictness is
 // judged on the whole file apart.
 std::size_t decode_csv_bytes(CsvEncoding encoding, const unsigned char* bytes, std::size_t size, char16_t* out);
+
+// The text of at most the first `max_bytes` bytes, cut between whole characters.
+QString decode_csv_start(CsvEncoding encoding, const unsigned char* bytes, std::size_t size, std::size_t max_bytes);
 
 // True when the bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing past
 // U+10FFFF, no sequence cut off at the end.

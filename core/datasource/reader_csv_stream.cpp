@@ -32,17 +32,6 @@ constexpr std::uint64_t NO_END = std::numeric_limits<std::uint64_t>::max();
 // Enough bytes for CSV_SNIFF_CHARS code points of any encoding (four UTF-8 bytes at most each).
 constexpr size_t SNIFF_BYTES = size_t(CSV_SNIFF_CHARS) * 4;
 
-// The start of the text as the dialect is guessed from, cut between whole characters.
-QString decode_sample(CsvEncoding encoding, const unsigned char* bytes, size_t size)
-{
-    size_t length = std::min(size, SNIFF_BYTES);
-    while (length < size && encoding == CsvEncoding::Utf8 && is_utf8_continuation(bytes[length]))
-        --length;
-    std::vector<char16_t> units(length);
-    const size_t count = decode_csv_bytes(encoding, bytes, length, units.data());
-    return QString(reinterpret_cast<const QChar*>(units.data()), qsizetype(count));
-}
-
 // Each byte of a word that equals `byte` gets its high bit set; the lowest one set is exact.
 std::uint64_t bytes_equal_to(std::uint64_t word, unsigned char byte)
 {
@@ -668,7 +657,7 @@ std::optional<Table> read_in(ByteFile& file, ByteSource& source, CsvEncoding enc
     if (encoding == CsvEncoding::Utf8 && head_end >= 3 && std::memcmp(head.data(), "\xEF\xBB\xBF", 3) == 0)
         body_start = 3; // the byte-order mark is no part of the text
     const CsvDialect dialect
-        = csv_dialect_of(decode_sample(encoding, head.data() + body_start, head_end - body_start));
+        = csv_dialect_of(decode_csv_start(encoding, head.data() + body_start, head_end - body_start, SNIFF_BYTES));
 
     Layout layout { encoding, dialect, body_start, source.size(), std::max<size_t>(pieces.piece_bytes, 1), 1 };
     if (layout.size > body_start)
