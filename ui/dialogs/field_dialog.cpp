@@ -64,7 +64,7 @@ FieldDialog::FieldDialog(
     buttons->addWidget(save);
     layout->addLayout(buttons);
     // Enter after typing saves (a blank name still does nothing); it never reaches "ביטול".
-    save->setDefault(true);
+    make_main_action(*this, save);
 }
 
 void FieldDialog::_ok()

@@ -117,7 +117,7 @@ NewProjectWizard::NewProjectWizard(QWidget* parent)
     buttons->addWidget(next);
     layout->addLayout(buttons);
     // Enter moves on while "הבא" can; the folder button and the others never take it over.
-    next->setDefault(true);
+    make_main_action(*this, next);
 
     _update_path();
     _go(0);

@@ -42,7 +42,7 @@ NewTemplateDialog::NewTemplateDialog(const Project& project, const QStringList&,
     buttons->addWidget(next);
     layout->addLayout(buttons);
     // Enter moves on, as "הבא" does, rather than pressing the first button it meets.
-    next->setDefault(true);
+    make_main_action(*this, next);
     _go(0);
 }
 

@@ -68,7 +68,7 @@ ResizeDialog::ResizeDialog(WindowApi& main_window, TemplatePtr template_, QWidge
     buttons->addWidget(apply);
     layout->addLayout(buttons);
     // Enter after typing a size applies it; the spin box takes the typed value in first.
-    apply->setDefault(true);
+    make_main_action(*this, apply);
 
     connect(w, &QDoubleSpinBox::valueChanged, this, [this] { _update(); });
     connect(h, &QDoubleSpinBox::valueChanged, this, [this] { _update(); });

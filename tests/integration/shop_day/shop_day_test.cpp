@@ -262,7 +262,7 @@ bool write_workbook(const QString& path, const QString& price0)
         return "<c r=\"" + ref.toUtf8() + "\"><v>" + number.toUtf8() + "</v></c>";
     };
     for (qsizetype c = 0; c < headers.size(); ++c)
-        rows += text_cell(QChar(u'A' + c) + QStringLiteral("1"), headers[c]);
+        rows += text_cell(QChar(char16_t(u'A' + c)) + QStringLiteral("1"), headers[c]);
     rows += "</row>";
     int r = 2;
     for (const Product& p : PRODUCTS) {

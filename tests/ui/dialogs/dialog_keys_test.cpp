@@ -132,8 +132,8 @@ TEST(DialogKeys, NewTemplateDialogEnterMovesOnThenCreates)
     EXPECT_EQ(dialog.stack->currentIndex(), 1);
     EXPECT_DOUBLE_EQ(setup->tw->value(), 60);
 
-    // On the format page Enter creates the template.
-    QTest::keyClick(&dialog, Qt::Key_Return);
+    // On the format page, wherever the page change left the focus, Enter creates the template.
+    press(Qt::Key_Return);
     EXPECT_EQ(ended(dialog), Ended::Accepted);
 
     NewTemplateDialog other(p, {});

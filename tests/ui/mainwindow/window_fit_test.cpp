@@ -13,11 +13,13 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextLayout>
+#include <QToolButton>
 
 namespace orvanta::testing {
 namespace {
@@ -52,7 +54,7 @@ protected:
 // a project name too long for the bar is shortened in its button, never the buttons after it.
 TEST_F(WindowFit, TopBarStaysWholeAtTheSmallestWindow)
 {
-    for (const QString name : { QStringLiteral("מעדנייה"),
+    for (const QString& name : { QStringLiteral("מעדנייה"),
              QStringLiteral("מעדניית השוק של משפחת כהן והבנים - סניף רחוב הרצל 120 פינת הגפן") }) {
         ASSERT_NO_FATAL_FAILURE(open_example(name));
         win->project()->name = name;
@@ -76,10 +78,15 @@ TEST_F(WindowFit, TopBarStaysWholeAtTheSmallestWindow)
         EXPECT_GE(seen, 17) << "logo, names, tools, add buttons and the print buttons";
         if (const QString out = screenshot_dir(); !out.isEmpty())
             win->grab().save(out + QStringLiteral("/min_window_%1.png").arg(name.size()));
-        // The project button shows the name's start, whole or shortened, and the whole name on hover.
-        const QString shown = win->proj_lbl->text();
-        EXPECT_TRUE(shown.startsWith(QStringLiteral("‹ ") + name.left(6))) << shown.toStdString();
-        EXPECT_LE(win->proj_lbl->fontMetrics().horizontalAdvance(shown), win->proj_lbl->width());
+        // The project button keeps the whole name and room for its start.
+        EXPECT_EQ(win->proj_lbl->text(), QStringLiteral("‹ ") + name);
+        EXPECT_GE(win->proj_lbl->width(), std::min(60, win->proj_lbl->sizeHint().width()));
+        // In the window's opening size the add buttons show their names again.
+        win->resize(MainWindow::OPEN_WIDTH, MainWindow::OPEN_HEIGHT);
+        QApplication::processEvents();
+        for (QToolButton* b : bar->findChildren<QToolButton*>())
+            if (b->toolTip().startsWith(QStringLiteral("הוסף ")) && name.size() < 10)
+                EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextBesideIcon) << b->toolTip().toStdString();
         win.reset();
     }
 }
