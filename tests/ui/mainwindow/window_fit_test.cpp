@@ -84,9 +84,11 @@ TEST_F(WindowFit, TopBarStaysWholeAtTheSmallestWindow)
         // In the window's opening size the add buttons show their names again.
         win->resize(MainWindow::OPEN_WIDTH, MainWindow::OPEN_HEIGHT);
         QApplication::processEvents();
-        for (QToolButton* b : bar->findChildren<QToolButton*>())
-            if (b->toolTip().startsWith(QStringLiteral("הוסף ")) && name.size() < 10)
+        for (QToolButton* b : bar->findChildren<QToolButton*>()) {
+            if (b->toolTip().startsWith(QStringLiteral("הוסף ")) && name.size() < 10) {
                 EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextBesideIcon) << b->toolTip().toStdString();
+            }
+        }
         win.reset();
     }
 }
