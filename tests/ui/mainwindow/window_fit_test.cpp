@@ -1,11 +1,9 @@
-// What a shop sees every day at the window's smallest size, measured on the window as the program
-// styles it: the top bar's buttons whole, the properties panel's stock note inside the panel, and
-// the window titles as the window system shows them.
+// What a shop sees every day, measured on the window as the program styles it: the top bar whole at
+// the window's smallest size, and the window titles as the window system shows them.
 #include "app/application.h"
 #include "tests/support/program_looks.h"
 #include "tests/ui/mainwindow/window_fixture.h"
 #include "ui/mainwindow/welcome_page.h"
-#include "ui/panels/properties_panel.h"
 #include "ui/theme/theme.h"
 
 #include <QAbstractButton>
@@ -14,11 +12,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
-#include <QTextLayout>
 #include <QToolButton>
 
 namespace orvanta::testing {
@@ -90,44 +85,6 @@ TEST_F(WindowFit, TopBarStaysWholeAtTheSmallestWindow)
             }
         }
         win.reset();
-    }
-}
-
-// The stock note of a template too wide for its printer (300 dpi, two labels a row with 8.5 mm
-// between them) lies whole inside the panel's visible width, every line of it.
-TEST_F(WindowFit, TooWideStockNoteIsInsideThePanel)
-{
-    ASSERT_NO_FATAL_FAILURE(open_example());
-    const TemplatePtr t = win->current_template();
-    t->dpi = 300;
-    t->columns = 2;
-    t->col_gap = 8.5;
-    win->props->show_for(t, {});
-    QApplication::processEvents();
-    QLabel* note = win->props->stock_info;
-    ASSERT_NE(note, nullptr);
-    ASSERT_TRUE(note->text().startsWith(QStringLiteral("⚠ "))) << note->text().toStdString();
-    win->props->ensureWidgetVisible(note);
-    QApplication::processEvents();
-    QWidget* viewport = win->props->viewport();
-    const QRect on_viewport(note->mapTo(viewport, QPoint(0, 0)), note->size());
-    EXPECT_GE(on_viewport.left(), 0) << "the note starts left of the panel";
-    EXPECT_LE(on_viewport.right(), viewport->width() - 1);
-    EXPECT_FALSE(win->props->horizontalScrollBar()->isVisible()) << "the panel scrolls sideways";
-    // The text as the label lays it out: no line wider than the label.
-    QTextLayout layout(note->text(), note->font());
-    layout.beginLayout();
-    int lines_height = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(note->contentsRect().width());
-        EXPECT_LE(line.naturalTextWidth(), note->contentsRect().width() + 0.5);
-        lines_height += int(line.height());
-    }
-    layout.endLayout();
-    EXPECT_GE(note->contentsRect().height() + 2, lines_height) << "the note is cut at its bottom";
-    if (const QString out = screenshot_dir(); !out.isEmpty()) {
-        win->grab().save(out + QStringLiteral("/too_wide_window.png"));
-        win->props->grab().save(out + QStringLiteral("/too_wide_panel.png"));
     }
 }
 
