@@ -193,7 +193,12 @@ void RemoteDialog::_render()
     QString text;
     QString background;
     QString colour;
-    if (!svc->error().isEmpty() && !svc->online()) {
+    if (svc->waiting_for_keyring()) {
+        text = QStringLiteral("ממתין לפתיחת מחזיק המפתחות במחשב הזה. העמדה והטלפונים המחוברים אליה שמורים, "
+                              "והחיבור יחזור מעצמו כשמחזיק המפתחות ייפתח.");
+        background = QString::fromLatin1(theme::WARN_SOFT);
+        colour = QString::fromLatin1(theme::WARN);
+    } else if (!svc->error().isEmpty() && !svc->online()) {
         text = QStringLiteral("אין חיבור לשרת Tarvel · ") + svc->error();
         background = QString::fromLatin1(theme::WARN_SOFT);
         colour = QString::fromLatin1(theme::WARN);
