@@ -169,6 +169,8 @@ std::optional<QByteArray> keyring_lookup()
     if (error) {
         const std::string text = error->message ? error->message : "secret service error";
         g_error_free(error);
+        // The service may have gone or been restarted: the next try connects afresh.
+        secret_service_disconnect();
         throw SecretUnavailable(text);
     }
     if (found) {
@@ -184,11 +186,15 @@ std::optional<QByteArray> keyring_lookup()
         const std::string text = error->message ? error->message : "secret service error";
         g_error_free(error);
         g_list_free_full(items, g_object_unref);
+        secret_service_disconnect();
         throw SecretUnavailable(text);
     }
     const bool exists = items != nullptr;
     g_list_free_full(items, g_object_unref);
-    if (exists) throw SecretUnavailable("the keyring is locked");
+    if (exists) {
+        secret_service_disconnect();
+        throw SecretUnavailable("the keyring is locked");
+    }
     return std::nullopt;
 }
 

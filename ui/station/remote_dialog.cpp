@@ -194,8 +194,7 @@ void RemoteDialog::_render()
     QString background;
     QString colour;
     if (svc->waiting_for_keyring()) {
-        text = QStringLiteral("ממתין לפתיחת מחזיק המפתחות במחשב הזה. העמדה והטלפונים המחוברים אליה שמורים, "
-                              "והחיבור יחזור מעצמו כשמחזיק המפתחות ייפתח.");
+        text = QStringLiteral("ממתין לפתיחת מחזיק המפתחות · הצימוד לטלפונים שמור");
         background = QString::fromLatin1(theme::WARN_SOFT);
         colour = QString::fromLatin1(theme::WARN);
     } else if (!svc->error().isEmpty() && !svc->online()) {

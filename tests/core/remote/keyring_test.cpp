@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace orvanta;
@@ -95,6 +96,15 @@ public:
         service->hello();
         ASSERT_TRUE(changed.wait(60000));
     }
+    // A keyring service just started takes a moment to own its name; each try is one more hello.
+    void hello_once_the_keyring_answers()
+    {
+        hello();
+        for (int tries = 0; tries < 40 && service->waiting_for_keyring(); ++tries) {
+            QThread::msleep(250);
+            hello();
+        }
+    }
     std::unique_ptr<RemoteService> service;
 };
 
@@ -169,7 +179,7 @@ TEST(RealKeyring, DISABLED_InThePrivateSession)
     start_unlocked_keyring();
     {
         Station station(relay, clock);
-        station.hello();
+        station.hello_once_the_keyring_answers();
         EXPECT_FALSE(station.service->waiting_for_keyring());
         EXPECT_EQ(relay.registrations(), 1);
         EXPECT_TRUE(station.service->online());
@@ -197,8 +207,7 @@ TEST(RealKeyring, DISABLED_InThePrivateSession)
         // Unlocked, the next hello carries on as the same station.
         start_unlocked_keyring();
         relay.clear_requests();
-        station.hello();
-        if (station.service->waiting_for_keyring()) station.hello(); // the hello of set_accepting came first
+        station.hello_once_the_keyring_answers();
         EXPECT_FALSE(station.service->waiting_for_keyring());
         EXPECT_EQ(relay.registrations(), 0);
         ASSERT_FALSE(relay.requests("station.hello").empty());

@@ -205,9 +205,8 @@ TEST_F(RemoteDialogTest, BannerFollowsTheStationState)
              emit service()._hello(std::nullopt, RelayFailure { MSG_KEYRING_WAIT, "keyring" });
              QCoreApplication::processEvents();
          },
-            QStringLiteral("ממתין לפתיחת מחזיק המפתחות במחשב הזה. העמדה והטלפונים המחוברים אליה שמורים, "
-                           "והחיבור יחזור מעצמו כשמחזיק המפתחות ייפתח."),
-            theme::WARN_SOFT, false, fresh_code },
+            QStringLiteral("ממתין לפתיחת מחזיק המפתחות · הצימוד לטלפונים שמור"), theme::WARN_SOFT, false,
+            fresh_code },
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         cases[i].set();
@@ -443,6 +442,8 @@ TEST_F(RemoteDialogTest, AFailedAcceptanceSaveShowsTheBoxAsItWasAndReportsTheErr
     drop_waiting_work();
 }
 
+namespace {
+
 // Releases a held store after a long while, so that a window that waits on it fails the test
 // instead of hanging it.
 class Watchdog {
@@ -475,6 +476,8 @@ private:
     std::thread thread_;
 };
 
+} // namespace
+
 // A keyring prompt that nobody answers (a locked keyring at start, a first keyring being made while
 // the station registers) holds a worker, never the window: its timers tick, the accept box answers
 // and saves, and the key is read or stored once the prompt is answered.
@@ -486,9 +489,7 @@ TEST_F(RemoteDialogTest, AKeyringPromptStandingOpenNeverHoldsTheWindow)
         bool locked_after; // how the prompt ends
         QString banner;
     };
-    const QString waiting
-        = QStringLiteral("ממתין לפתיחת מחזיק המפתחות במחשב הזה. העמדה והטלפונים "
-                         "המחוברים אליה שמורים, והחיבור יחזור מעצמו כשמחזיק המפתחות ייפתח.");
+    const QString waiting = QStringLiteral("ממתין לפתיחת מחזיק המפתחות · הצימוד לטלפונים שמור");
     const QString unpaired
         = QStringLiteral("העמדה לא מחוברת לאפליקציה עדיין. צור קוד צימוד והקלד אותו בטלפון.");
     const std::vector<Case> cases = {
@@ -512,7 +513,6 @@ TEST_F(RemoteDialogTest, AKeyringPromptStandingOpenNeverHoldsTheWindow)
         setup.host_name = "shop-pc";
         window.service = new RemoteService(&window, setup);
         RemoteDialog& d = open(); // its opening hello starts a worker
-        d.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return store->waiting() == 1; }, 30000)) << "case " << i;
 
         int ticks = 0;
