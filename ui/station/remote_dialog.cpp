@@ -193,7 +193,11 @@ void RemoteDialog::_render()
     QString text;
     QString background;
     QString colour;
-    if (!svc->error().isEmpty() && !svc->online()) {
+    if (svc->waiting_for_keyring()) {
+        text = QStringLiteral("ממתין לפתיחת מחזיק המפתחות · הצימוד לטלפונים שמור");
+        background = QString::fromLatin1(theme::WARN_SOFT);
+        colour = QString::fromLatin1(theme::WARN);
+    } else if (!svc->error().isEmpty() && !svc->online()) {
         text = QStringLiteral("אין חיבור לשרת Tarvel · ") + svc->error();
         background = QString::fromLatin1(theme::WARN_SOFT);
         colour = QString::fromLatin1(theme::WARN);
