@@ -6,7 +6,9 @@
 #include "ui/widgets/prompts.h"
 
 #include <QAbstractFileIconProvider>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -113,6 +115,8 @@ TEST(ToolkitTexts, DataFilePickerDialogSpeaksHebrew)
                 auto* name_edit = file_dialog->findChild<QLineEdit*>("fileNameEdit");
                 name_edit->clear();
                 testing::type_text(name_edit, "מחירים.csv");
+                // The completion list may offer the folder of the same name; Enter takes what was typed.
+                if (QCompleter* completer = name_edit->completer()) completer->popup()->hide();
                 QTest::keyClick(name_edit, Qt::Key_Return);
             }
             return dialog.result();
