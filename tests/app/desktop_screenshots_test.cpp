@@ -59,7 +59,7 @@ TEST(DesktopScreenshots, FileDialogMenuAndFailureBox)
     QTimer::singleShot(0, [&] {
         QWidget* box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr);
-        QTest::qWaitForWindowExposed(box);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
         box->grab().save(out + "/open_failed_box.png");
         QTest::keyClick(box, Qt::Key_Escape);
     });

@@ -48,7 +48,7 @@ QStringList menu_texts(std::unique_ptr<QMenu> menu)
 {
     QStringList texts;
     for (const QAction* action : menu->actions())
-        if (!action->isSeparator()) texts << action->text();
+        if (!action->isSeparator()) texts << action->text().section(u'\t', 0, 0); // without the shortcut
     return texts;
 }
 
@@ -88,7 +88,7 @@ TEST(ToolkitTexts, DataFilePickerDialogSpeaksHebrew)
     if (!toolkit_catalogue_present())
         GTEST_SKIP() << "the toolkit's Hebrew catalogue is not installed (qt6-translations-l10n)";
     testing::TempHome home;
-    QDir(home.path()).mkdir("מחירים");
+    QDir(home.path()).mkdir("ספקים");
     const QString table = home.file("מחירים.csv");
     QFile file(table);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -102,22 +102,25 @@ TEST(ToolkitTexts, DataFilePickerDialogSpeaksHebrew)
     DialogTexts seen;
     int dialogs = 0;
     {
-        // The first time Escape leaves the dialog; the second time a typed name and Enter choose the table.
+        // The first time Escape leaves the dialog; the second time a typed name and the Open button choose
+        // the table.
         const prompts::ScopedDialogs answer([&](QDialog& dialog) {
             auto* file_dialog = qobject_cast<QFileDialog*>(&dialog);
             if (!file_dialog) return int(QDialog::Rejected);
             ++dialogs;
             dialog.show();
             if (dialogs == 1) {
-                seen = read_dialog(*file_dialog, home.file("מחירים"));
+                seen = read_dialog(*file_dialog, home.file("ספקים"));
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             } else {
                 auto* name_edit = file_dialog->findChild<QLineEdit*>("fileNameEdit");
                 name_edit->clear();
                 testing::type_text(name_edit, "מחירים.csv");
-                // The completion list may offer the folder of the same name; Enter takes what was typed.
+                // The completion list may offer the folder of the same name; the button takes what was typed.
                 if (QCompleter* completer = name_edit->completer()) completer->popup()->hide();
-                QTest::keyClick(name_edit, Qt::Key_Return);
+                QPushButton* open
+                    = file_dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open);
+                QTest::mouseClick(open, Qt::LeftButton);
             }
             return dialog.result();
         });
