@@ -1,5 +1,7 @@
 #include "platform/system_error_text.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -35,6 +37,14 @@ QString words_for(int error_number)
     return QString();
 }
 
+// The sentence as the caller received it: the system's, or Qt's own translation of it once the
+// toolkit's catalogue is installed (QFile::errorString() passes through it).
+bool says(const QString& message, const char* english)
+{
+    return message.compare(QString::fromLocal8Bit(english), Qt::CaseInsensitive) == 0
+        || message == QCoreApplication::translate("QIODevice", english);
+}
+
 } // namespace
 
 QString system_error_text(int error_number)
@@ -46,11 +56,9 @@ QString system_error_text(int error_number)
 QString system_error_text(const QString& system_message)
 {
     const QString message = system_message.trimmed();
-    if (message == QLatin1String(QT_OPENED_A_FOLDER)) return words_for(EISDIR);
-    // The sentence is compared in the language the system speaks now, as the caller received it.
+    if (says(message, QT_OPENED_A_FOLDER)) return words_for(EISDIR);
     for (const auto& [number, words] : CAUSES)
-        if (message.compare(QString::fromLocal8Bit(std::strerror(number)), Qt::CaseInsensitive) == 0)
-            return QString::fromUtf8(words);
+        if (says(message, std::strerror(number))) return QString::fromUtf8(words);
     return system_message;
 }
 

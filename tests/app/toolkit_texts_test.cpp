@@ -1,5 +1,7 @@
 #include "app/toolkit_texts.h"
 
+#include "core/model/model.h"
+
 #include "tests/support/temp_environment.h"
 #include "tests/ui/dialogs/typing.h"
 #include "ui/dialogs/data_source_widget.h"
@@ -157,6 +159,26 @@ TEST(ToolkitTexts, TextBoxMenusAndStandardButtonsSpeakHebrew)
         buttons << button->text();
     buttons.sort();
     EXPECT_EQ(buttons, QStringList({ "ביטול", "שכח", "שמור" }));
+}
+
+// Qt's catalogue translates the file errors Qt reports in its own words; the boxes still say ours.
+TEST(ToolkitTexts, FileErrorsKeepOurWordsUnderTheToolkitsCatalogue)
+{
+    if (!toolkit_catalogue_present())
+        GTEST_SKIP() << "the toolkit's Hebrew catalogue is not installed (qt6-translations-l10n)";
+    const ScopedToolkitTexts texts;
+    QTemporaryDir dir;
+    const auto load_error = [](const QString& path) {
+        try {
+            Project::load(path);
+        } catch (const ProjectError& error) {
+            return error.message();
+        }
+        return QString();
+    };
+    EXPECT_TRUE(load_error(dir.path()).endsWith("זו תיקייה ולא קובץ"))
+        << load_error(dir.path()).toStdString();
+    EXPECT_TRUE(load_error(dir.filePath("missing.tvlx")).endsWith("הקובץ או התיקייה לא נמצאו"));
 }
 
 TEST(ToolkitTexts, MissingToolkitCatalogueStartsAsBefore)
