@@ -324,6 +324,10 @@ TEST_F(RemoteDialogTest, CandidatesFromPublishedRecentFolderAndAdded)
     QDir().mkpath(folder);
     for (const char* name : { "b.tvlx", "A.TVLX", "notes.txt" })
         write_text(QDir(folder).filePath(name), "{}");
+    // A project saved in the former default folder is still offered.
+    const QString former = QDir(former_projects_dir()).filePath("old.tvlx");
+    QDir().mkpath(former_projects_dir());
+    write_text(former, "{}");
     const QString published = elsewhere.filePath("pub.tvlx");
     const QString recent = elsewhere.filePath("recent.tvlx");
     const QString added = elsewhere.filePath("added.tvlx");
@@ -344,8 +348,8 @@ TEST_F(RemoteDialogTest, CandidatesFromPublishedRecentFolderAndAdded)
         if (d.list->item(i)->checkState() == Qt::Checked) checked << listed.last();
     }
     EXPECT_EQ(listed,
-        QStringList(
-            { published, recent, QDir(folder).filePath("A.TVLX"), QDir(folder).filePath("b.tvlx"), added }));
+        QStringList({ published, recent, QDir(folder).filePath("A.TVLX"), QDir(folder).filePath("b.tvlx"),
+            former, added }));
     EXPECT_EQ(checked, QStringList({ published }));
     EXPECT_EQ(d.list->item(0)->text(),
         QStringLiteral("pub    ·    ") + QChar(0x2066) + elsewhere.path() + QChar(0x2069));
