@@ -115,7 +115,9 @@ QWidget* MainWindow::_build_top_bar()
     connect(proj_lbl, &QPushButton::clicked, this, [this] { show_welcome(); });
     row->addWidget(proj_lbl);
 
-    remote_chip = new QPushButton;
+    // In a bar too narrow for all, the chip shortens its text beside the icon rather than centring
+    // both past its ends, where the icon lands on the text's first letter.
+    remote_chip = new ElidingButton;
     remote_chip->setIcon(theme::icon("phone", theme::MUTED, 16));
     connect(remote_chip, &QPushButton::clicked, this, [this] { open_remote(); });
     remote_chip->hide();
