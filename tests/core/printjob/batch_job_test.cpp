@@ -133,6 +133,7 @@ TEST_F(BatchJobTest, BatchLaidOutPieceByPieceMakesTheWholeBatchJob)
         log->written.clear();
         const TemplatePtr t = counter_template(QString::fromLatin1(c.path));
         t->columns = c.columns;
+        t->width = 30; // three across still fit the printer's width
         t->rotate180 = true;
         t->offset_x = 0.5;
         t->offset_y = -0.25;
