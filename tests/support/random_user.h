@@ -22,9 +22,11 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
 #include <QSpinBox>
@@ -86,7 +88,9 @@ public:
         };
         const auto& [name, action] = kinds[pick(kinds.size())];
         ++actions;
-        if (trace) std::fprintf(stderr, "%d %s\n", actions, name);
+        if (trace) std::fprintf(stderr, "%d %s", actions, name);
+        QElapsedTimer clock;
+        clock.start();
         const std::string before = templates_text();
         const int index_before = win->undo->index();
         (this->*action)();
@@ -94,6 +98,7 @@ public:
         if (pick(4) == 0) win->_refresh_timer->fire_now();
         paint();
         check_step(name, before, index_before);
+        if (trace) std::fprintf(stderr, " %lld ms\n", static_cast<long long>(clock.elapsed()));
         if (actions % 64 == 0) win->grab();
     }
 
@@ -318,7 +323,12 @@ private:
         if (text.isEmpty() && guard) QTest::keyClick(box, Qt::Key_Backspace);
         for (const QChar c : text) {
             if (!guard) return;
-            QTest::keyClicks(box, QString(c));
+            // The text rides on the event, as an input method gives Hebrew letters.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+            if (!guard) return;
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &release);
         }
         if (guard) QTest::keyClick(box, pick(3) ? Qt::Key_Return : Qt::Key_Tab);
     }

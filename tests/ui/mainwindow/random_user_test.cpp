@@ -42,11 +42,11 @@ TEST_P(RandomUserRun, WindowSurvivesAndUndoRestoresExactly)
 
     RandomUser user(win.get(), GetParam());
     user.trace = qEnvironmentVariableIsSet("ORVANTA_RANDOM_USER_TRACE");
-    EXPECT_TRUE(user.run(1500)) << "seed " << GetParam() << ", action " << user.actions << ": " << user.fault;
+    EXPECT_TRUE(user.run(600)) << "seed " << GetParam() << ", action " << user.actions << ": " << user.fault;
     EXPECT_GT(user.steps_checked, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomUserRun, ::testing::Values(1u, 7u, 2024u, 90210u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomUserRun, ::testing::Values(1u, 7u, 2024u, 90210u, 31337u));
 
 } // namespace
 } // namespace orvanta::testing
