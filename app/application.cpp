@@ -24,7 +24,8 @@ bool Application::notify(QObject* receiver, QEvent* event)
 void configure_application(QApplication& app)
 {
     app.setApplicationName(QString::fromLatin1(APPLICATION_NAME));
-    app.setApplicationDisplayName(QString::fromUtf8(theme::APP_NAME));
+    // No display name: the toolkit would add it to every window's title, and the window titles
+    // already name the product where they should ("אורבנטה · מבית Tarvel" would read it twice).
     app.setOrganizationName(QString::fromLatin1(ORGANISATION_NAME));
     app.setLayoutDirection(Qt::RightToLeft);
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -16,7 +16,8 @@ TEST(Application, TakesTheThemesStyleSheetAndMark)
     configure_application(*qApp);
     EXPECT_EQ(qApp->styleSheet(), theme::QSS);
     EXPECT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
-    EXPECT_EQ(QApplication::applicationDisplayName(), QString::fromUtf8(theme::APP_NAME));
+    // Without a display name of its own, the toolkit adds nothing to the titles the windows set.
+    EXPECT_EQ(QApplication::applicationDisplayName(), QApplication::applicationName());
     const QIcon window_icon = QApplication::windowIcon();
     EXPECT_EQ(window_icon.availableSizes().size(), 7);
     EXPECT_EQ(window_icon.pixmap(QSize(128, 128), 2.0).toImage(), theme::logo_pixmap(128).toImage());

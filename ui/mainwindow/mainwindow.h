@@ -13,6 +13,7 @@
 //   element_commands.cpp  selection, placement, order and alignment of elements
 //   template_commands.cpp switching, renaming and settings of templates
 //   print_commands.cpp    test print, calibration and printing from the table
+#include "core/designer/table_stamp.h"
 #include "ui/mainwindow/snapshot.h"
 #include "ui/mainwindow/window_api.h"
 
@@ -84,6 +85,8 @@ public:
     std::vector<DataRow> rows_;
     std::vector<Record> records;
     std::optional<QString> data_error;
+    // The data file as the last load found it, to see a table saved again since.
+    std::optional<TableStamp> table_stamp_;
     QString preview_mode = QStringLiteral("sample");
     int row_index = 0;
     bool show_tokens = false;
@@ -181,6 +184,9 @@ public:
 
     // ---- table, records and preview
     void load_data(bool notify = false);
+    // Reads the table again, with the note, when its file changed on disk since the last load;
+    // true when it did.
+    bool reload_if_changed();
     std::optional<QString> _ds_path() const;
     QString guess_name_column() const;
     QString row_name(int i) const;

@@ -60,6 +60,8 @@ std::optional<std::pair<QString, QString>> MainWindow::_printer_and_mode()
 void MainWindow::test_print()
 {
     if (!_in_designer()) return;
+    // The label prints the row as the file holds it now, not as it was when last read.
+    reload_if_changed();
     PrintDialog dialog(*this, this);
     if (prompts::exec_dialog(dialog) != QDialog::Accepted) return;
     const QString printer = dialog.pr->currentData().toString();
@@ -132,6 +134,8 @@ void MainWindow::sensor_calibrate()
 void MainWindow::print_from_file()
 {
     if (!_in_designer()) return;
+    // Prices saved in the spreadsheet since the last read reach the job.
+    reload_if_changed();
     if (rows_.empty()) {
         if (!prompts::question(this, QStringLiteral("הדפסה מהקובץ"), print_without_rows_question(data_error)))
             return;

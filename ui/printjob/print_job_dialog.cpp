@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -38,6 +39,35 @@
 #include <set>
 
 namespace orvanta {
+
+namespace {
+
+// Ends Enter in the given boxes once the box has acted on it, so that no button of the dialog
+// takes it up again.
+class EnterEndsIn : public QObject {
+public:
+    EnterEndsIn(QObject* parent, std::vector<QWidget*> boxes)
+        : QObject(parent)
+        , boxes_(std::move(boxes))
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter)
+                && std::find(boxes_.begin(), boxes_.end(), QApplication::focusWidget()) != boxes_.end())
+                return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::vector<QWidget*> boxes_;
+};
+
+} // namespace
 
 QWidget* CopiesDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
 {
@@ -222,6 +252,8 @@ PrintJobDialog::PrintJobDialog(WindowApi& main_window, QWidget* parent, std::fun
     connect(namecol, &QComboBox::currentIndexChanged, this, [this] { _name_changed(); });
     connect(search, &QLineEdit::textChanged, this, [this] { _filter(); });
     connect(ranges, &QLineEdit::returnPressed, this, [this] { _apply_ranges(); });
+    // Enter in the row list marks its rows once; in the search box it only searches, as typing does.
+    installEventFilter(new EnterEndsIn(this, { search, ranges }));
     // The model tells of one cell at a time: the view's edits and the dialog's own writes.
     connect(rows_model, &QAbstractItemModel::dataChanged, this,
         [this](const QModelIndex& it) { _item_changed(it); });
