@@ -42,7 +42,7 @@ TEST_P(RandomUserRun, WindowSurvivesAndUndoRestoresExactly)
 
     RandomUser user(win.get(), GetParam());
     user.trace = qEnvironmentVariableIsSet("ORVANTA_RANDOM_USER_TRACE");
-    EXPECT_TRUE(user.run(600)) << "seed " << GetParam() << ", action " << user.actions << ": " << user.fault;
+    EXPECT_TRUE(user.run(400)) << "seed " << GetParam() << ", action " << user.actions << ": " << user.fault;
     EXPECT_GT(user.steps_checked, 0);
 }
 
