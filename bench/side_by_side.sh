@@ -3,10 +3,12 @@
 # same machine load; prints the median of each column over the rounds and the load before and after.
 #   reading the 176,001 x 20 shop table: ours (read_table) against Python's csv.reader, in UTF-8
 #   and in Windows-1255, and ours held to one core (taskset -c 0); the 100,000 x 20 workbook: ours against xlsx2csv;
+#   the 65,000 x 12 .xls of dates and numbers: ours against catdoc's xls2csv; opening a project bound to
+#   the UTF-8 shop table in the real window (offscreen) until it is painted (ours alone);
 #   the 1,000-label price roll, CSV to a two-column TSPL file, at 203 and 300 dpi: on every core,
 #   on one core (taskset -c 0), and painted one label at a time on the main thread.
 # Usage: bench/side_by_side.sh [--csv-only] [build folder] [rounds]
-#   (build orvanta_tables, orvanta_jobs and orvanta_bench first; --csv-only measures the two CSV rows alone)
+#   (build orvanta_tables, orvanta_open, orvanta_jobs and orvanta_bench first; --csv-only measures the CSV rows alone)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 csv_only=0
@@ -25,8 +27,10 @@ python=/usr/bin/python3
 mkdir -p "$folder"
 [ -s "$folder/shop_cp1255.csv" ] || "$python" "$here/make_shop_tables.py" "$folder"
 workbook=/tmp/orvanta_workbook_bench/mixed_100k.xlsx
-# The workbook benchmark writes its files on its first run.
+old_workbook=/tmp/orvanta_workbook_bench/dates_65k.xls
+# The workbook benchmarks write their files on their first run.
 [ -s "$workbook" ] || [ "$csv_only" = 1 ] || "$build/bench/orvanta_bench" --benchmark_filter='BM_XlsxMixed100k' >/dev/null 2>&1 || true
+[ -s "$old_workbook" ] || [ "$csv_only" = 1 ] || "$build/bench/orvanta_bench" --benchmark_filter='BM_XlsDates65k' >/dev/null 2>&1 || true
 
 cat >"$folder/python_csv.py" <<'EOF'
 import csv, sys
@@ -56,6 +60,11 @@ for round in $(seq "$rounds"); do
     record ours_xlsx "$(measure "$tables" read-table "$workbook")"
     record xlsx2csv "$(measure xlsx2csv "$workbook")"
   fi
+  if [ -s "$old_workbook" ] && command -v xls2csv >/dev/null; then
+    record ours_xls "$(measure "$tables" read-table "$old_workbook")"
+    record xls2csv "$(measure xls2csv "$old_workbook")"
+  fi
+  [ -x "$build/bench/orvanta_open" ] && record ours_open "$(measure env QT_QPA_PLATFORM=offscreen "$build/bench/orvanta_open" "$folder/shop_utf8.csv")"
   for dpi in 203 300; do
     record "roll_all_$dpi" "$(measure "$jobs" price-roll "$folder/price_1000.csv" "$dpi" "$folder/roll.tspl")"
     record "roll_one_core_$dpi" "$(measure taskset -c 0 "$jobs" price-roll "$folder/price_1000.csv" "$dpi" "$folder/roll.tspl")"
@@ -81,6 +90,10 @@ row "CSV 176,001 x 20, UTF-8 (vs Python csv)" ours_utf8 python_utf8
 row "CSV 176,001 x 20, Windows-1255 (vs Python csv, cp1255)" ours_cp1255 python_cp1255
 row "CSV 176,001 x 20, UTF-8, ours on one core (vs Python csv)" ours_utf8_one_core python_utf8
 row "xlsx 100,000 x 20 (vs xlsx2csv)" ours_xlsx xlsx2csv
+row "xls 65,000 x 12 (vs catdoc's xls2csv)" ours_xls xls2csv
+if [ -n "$(median ours_open)" ]; then
+  echo "| open a project bound to the UTF-8 shop table, window painted (whole process) | $(median ours_open | awk '{ printf "%.2f s, %d MB", $1, $2 }') | | |"
+fi
 for dpi in 203 300; do
   row "1,000 price labels at $dpi dpi: every core (vs one core)" "roll_all_$dpi" "roll_one_core_$dpi"
   row "1,000 price labels at $dpi dpi: every core (vs main thread, one label at a time)" "roll_all_$dpi" "roll_main_thread_$dpi"

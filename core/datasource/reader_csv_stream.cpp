@@ -49,6 +49,9 @@ struct Budget {
     const std::atomic<bool>* enough = nullptr; // set once no more rows are wanted
 };
 
+// A record's fields are kept in chunks of this many while it is being split.
+constexpr size_t CHUNK_FIELDS = size_t(1) << 16;
+
 // The parser's states while it walks a record.
 enum class CsvState { StartRecord, StartField, InField, InQuotedField, QuoteInQuotedField };
 
@@ -84,6 +87,8 @@ public:
     ~RecordParser() { share_cells(); }
 
     Outcome outcome() const { return outcome_; }
+    // The cells of this parse alone passed the limit, whatever other pieces hold.
+    bool over_alone() const { return over_alone_; }
     // Where the last record ended; meaningful once the outcome is Ended.
     std::uint64_t end() const { return end_; }
     Table take_rows() { return std::move(rows_); }
@@ -253,17 +258,55 @@ private:
     {
         const unsigned char* raw = run_ ? run_ : reinterpret_cast<const unsigned char*>(field_.data());
         const size_t raw_size = run_ ? run_size_ : field_.size();
-        std::optional<QString> text = texts_.text(record_.size(), raw, raw_size);
+        std::optional<QString> text = texts_.text(record_fields(), raw, raw_size);
         if (!text) outcome_ = Outcome::NotText;
         record_.emplace_back(text ? std::move(*text) : QString());
         field_.clear();
         run_ = nullptr;
+        if (record_.size() == CHUNK_FIELDS) long_record();
+    }
+
+    size_t record_fields() const { return long_fields_ + record_.size(); }
+
+    // A record of many fields (a line of nothing but delimiters) is judged against the cell limit
+    // while it is split, and kept in chunks, so that it never holds two copies of itself.
+    void long_record()
+    {
+        long_fields_ += record_.size();
+        long_chunks_.push_back(std::move(record_));
+        record_ = TableRow();
+        record_.reserve(CHUNK_FIELDS);
+        if (own_cells_ + long_fields_ > budget_.max_cells) {
+            outcome_ = Outcome::TooManyCells;
+            over_alone_ = true;
+        } else if (budget_.cells
+            && budget_.cells->load(std::memory_order_relaxed) + unshared_cells_ + long_fields_ > budget_.max_cells) {
+            outcome_ = Outcome::TooManyCells;
+        }
+    }
+
+    // The chunks of a long record joined, once it is known to be within the limit.
+    void join_long_record()
+    {
+        TableRow whole;
+        whole.reserve(record_fields());
+        for (TableRow& chunk : long_chunks_) {
+            std::move(chunk.begin(), chunk.end(), std::back_inserter(whole));
+            TableRow().swap(chunk);
+        }
+        std::move(record_.begin(), record_.end(), std::back_inserter(whole));
+        long_chunks_.clear();
+        long_fields_ = 0;
+        record_ = std::move(whole);
     }
 
     void end_record()
     {
-        const size_t width = record_.size();
-        unshared_cells_ += std::max<size_t>(width, 1); // a record without fields takes a cell
+        if (outcome_ == Outcome::TooManyCells) return; // the record in hand is not kept
+        if (!long_chunks_.empty()) join_long_record();
+        const size_t width = std::min(record_.size(), CHUNK_FIELDS);
+        unshared_cells_ += std::max<size_t>(record_.size(), 1); // a record without fields takes a cell
+        own_cells_ += std::max<size_t>(record_.size(), 1);
         rows_.push_back(std::move(record_));
         record_ = TableRow();
         record_.reserve(width);
@@ -320,8 +363,12 @@ private:
     const unsigned char* run_ = nullptr; // a field still lying in the window, not yet copied
     size_t run_size_ = 0;
     Outcome outcome_ = Outcome::Running;
+    bool over_alone_ = false;
     std::uint64_t end_ = 0;
+    size_t own_cells_ = 0;
     TableRow record_;
+    std::vector<TableRow> long_chunks_;
+    size_t long_fields_ = 0; // the fields in long_chunks_
     Table rows_;
 };
 
@@ -344,6 +391,7 @@ struct PieceRows {
     bool parsed = false;
     std::uint64_t start = 0; // the record start the parse began at
     Outcome outcome = Outcome::Running;
+    bool over_alone = false; // the piece's own cells passed the limit
     std::uint64_t end = 0; // once Ended
     Table rows;
     std::exception_ptr failure;
@@ -438,6 +486,7 @@ private:
         }
         if (running) parser.finish();
         out.outcome = parser.outcome();
+        out.over_alone = parser.over_alone();
         out.end = parser.end();
         out.rows = parser.take_rows();
     }
@@ -503,7 +552,7 @@ public:
                 piece = wait_for(index);
                 if (not_text_) break;
                 if (piece.failure) std::rethrow_exception(piece.failure);
-                if (!covered && !(piece.parsed && piece.start == at && usable(piece.outcome))) {
+                if (!covered && !(piece.parsed && piece.start == at && (usable(piece.outcome) || piece.over_alone))) {
                     piece = PieceRows();
                     own.parse_from(at, layout_.stop_at(index), exact_budget(), piece);
                 }
@@ -568,6 +617,8 @@ private:
         }
         piece.rows.resize(taken);
         kept_.push_back(std::move(piece.rows));
+        // A parse stops at the limit only on counts that include every row kept before it.
+        if (piece.outcome == Outcome::TooManyCells) over_limit_ = true;
         return enough || (max_rows_ > 0 && kept_rows_ >= max_rows_) || piece.outcome == Outcome::TooManyCells;
     }
 

@@ -25,6 +25,8 @@ namespace {
 
 // The format has 256 columns (A to IV); a cell beyond them can only come from a damaged file.
 constexpr std::size_t MAX_XLS_COLUMNS = 256;
+// Empty cells a table may gain by taking its width in every row beyond four for each stored cell.
+constexpr std::size_t PADDING_ALLOWANCE = std::size_t(1) << 20;
 
 struct GObjectUnref {
     void operator()(void* object) const { g_object_unref(object); }
@@ -309,7 +311,13 @@ private:
         if (!value.is_text() || !value.text().isEmpty()) width_ = std::max(width_, column + 1);
         if (row >= table_.size()) table_.resize(row + 1);
         TableRow& cells = table_[row];
-        if (cells.capacity() < width_) cells.reserve(width_); // rows are built without regrowing
+        if (row != last_row_) {
+            // A row is built without regrowing when it is as long as the one before.
+            if (last_row_ < table_.size()) last_row_cells_ = table_[last_row_].size();
+            last_row_ = row;
+            if (cells.empty()) cells.reserve(std::max(last_row_cells_, column + 1));
+        }
+        ++stored_cells_;
         if (column >= cells.size()) cells.resize(column + 1);
         cells[column] = std::move(value);
     }
@@ -381,10 +389,19 @@ private:
             text_cell(globals_.biff8 ? reader.unicode_string(2) : reader.byte_string(2, decoder_)));
     }
 
+    // Every row takes the table's width, unless that would make the table far larger than the cells
+    // the file holds (a lone cell at the sheet's far corner): then each row ends at its last cell.
     Table finish()
     {
-        check_table_cells(table_.size() * width_);
-        for (auto& row : table_) row.resize(width_);
+        const std::size_t padded = table_.size() * width_;
+        if (padded <= 4 * stored_cells_ + PADDING_ALLOWANCE) {
+            check_table_cells(padded);
+            for (auto& row : table_) row.resize(width_);
+        } else {
+            std::size_t cells = 0;
+            for (const auto& row : table_) cells += row.size();
+            check_table_cells(cells);
+        }
         return std::move(table_);
     }
 
@@ -394,6 +411,9 @@ private:
     std::vector<bool> xf_is_date_;
     Table table_;
     std::size_t width_ = 0;
+    std::size_t stored_cells_ = 0;
+    std::size_t last_row_ = std::size_t(-1); // the row of the last stored cell
+    std::size_t last_row_cells_ = 0; // the length of the row before it
     bool pending_string_ = false;
     std::size_t pending_row_ = 0;
     std::size_t pending_column_ = 0;

@@ -44,9 +44,16 @@ ElementItem::ElementItem(ElementPtr element, LabelScene* scene_ref)
     sync();
 }
 
-void ElementItem::sync()
+void ElementItem::take_geometry()
 {
     prepareGeometryChange();
+    _box = QSizeF(el->w, el->h);
+    _zoom = sc->px_per_mm;
+}
+
+void ElementItem::sync()
+{
+    take_geometry();
     setPos(el->x, el->y);
     setFlag(ItemIsMovable, !el->locked);
     setFlag(ItemIsSelectable, true);
@@ -72,29 +79,31 @@ double ElementItem::_m() const
 
 QRectF ElementItem::boundingRect() const
 {
-    const double m = _m();
-    return QRectF(-m, -m, el->w + 2 * m, el->h + 2 * m);
+    const double m = screen_mm(9, _zoom);
+    return QRectF(-m, -m, _box.width() + 2 * m, _box.height() + 2 * m);
 }
 
 QPainterPath ElementItem::shape() const
 {
     // A selected item also takes the mouse in a band around its box, where most of the handle
     // zones lie.
-    const double m = isSelected() ? 0.6 * _m() : 0.0;
+    const double m = isSelected() ? 0.6 * screen_mm(9, _zoom) : 0.0;
     QPainterPath path;
-    path.addRect(QRectF(-m, -m, el->w + 2 * m, el->h + 2 * m));
+    path.addRect(QRectF(-m, -m, _box.width() + 2 * m, _box.height() + 2 * m));
     return path;
 }
 
 void ElementItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
 {
+    // The box as last reported: an element written since is drawn at its next sync, never beyond
+    // the bounds the scene knows.
     const double k = sc->k();
-    const QRectF r(0, 0, el->w, el->h);
+    const QRectF r(QPointF(0, 0), _box);
     Context ctx = sc->ctx ? sc->ctx() : Context();
     p->save();
     p->scale(1.0 / k, 1.0 / k);
     p->setRenderHint(QPainter::TextAntialiasing, true);
-    draw_element(*p, *el, QRectF(0, 0, el->w * k, el->h * k), k, ctx, sc->project);
+    draw_element(*p, *el, QRectF(0, 0, r.width() * k, r.height() * k), k, ctx, sc->project);
     p->restore();
 
     if (isSelected()) {
@@ -131,7 +140,7 @@ void ElementItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
 
 std::vector<std::pair<QString, QRectF>> ElementItem::handle_rects() const
 {
-    return handle_squares(el->w, el->h, sc->px_per_mm);
+    return handle_squares(_box.width(), _box.height(), _zoom);
 }
 
 bool ElementItem::sole_unlocked_selection() const
@@ -142,7 +151,7 @@ bool ElementItem::sole_unlocked_selection() const
 std::optional<QString> ElementItem::handle_at(const QPointF& local_pos) const
 {
     if (!sole_unlocked_selection()) return std::nullopt;
-    return handle_under(el->w, el->h, sc->px_per_mm, local_pos);
+    return handle_under(_box.width(), _box.height(), _zoom, local_pos);
 }
 
 void ElementItem::begin_resize(const QString& handle, const QPointF& scene_pos)
@@ -153,7 +162,7 @@ void ElementItem::begin_resize(const QString& handle, const QPointF& scene_pos)
 
 void ElementItem::refresh_geometry()
 {
-    prepareGeometryChange();
+    take_geometry();
     update();
 }
 
@@ -203,11 +212,11 @@ void ElementItem::mouseMoveEvent(QGraphicsSceneMouseEvent* e)
     const bool snap = !mods.testFlag(Qt::AltModifier);
     const QRectF box = resize_box(r0, *_resize, e->scenePos() - p0, mods.testFlag(Qt::ShiftModifier),
         [&](double v, const QString& axis) { return sc->snap_value(v, axis, this, snap); });
-    prepareGeometryChange();
     el->x = box.x();
     el->y = box.y();
     el->w = box.width();
     el->h = box.height();
+    take_geometry();
     setPos(box.topLeft());
     emit sc->geometry_live(el);
     update();

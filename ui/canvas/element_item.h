@@ -7,6 +7,7 @@
 #include <QGraphicsObject>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <optional>
 #include <utility>
@@ -62,6 +63,14 @@ protected:
     bool sceneEvent(QEvent* e) override;
 
 private:
+    // The size and zoom behind boundingRect() and shape(). The element is shared with the window
+    // and the panel, which write into it before the item hears of it; the scene's index must only
+    // ever see bounds that changed after prepareGeometryChange(), or it keeps places for an item
+    // that no longer covers them and reaches it there after it was deleted.
+    QSizeF _box;
+    double _zoom = 8.0;
+    // Announces the coming change of bounds, then takes the element's size and the scene's zoom.
+    void take_geometry();
     bool sole_unlocked_selection() const;
     void end_resize(bool release_grab);
 };

@@ -2,9 +2,12 @@
 
 #include "core/datasource/data_error.h"
 #include "core/datasource/reader_csv.h"
+#include "platform/process_memory.h"
+#include "tests/support/second_program.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -236,6 +239,61 @@ TEST(ReadCsvInPieces, RefusesMoreCellsThanTheLimit)
     const QString late_byte = write_file(dir, QStringLiteral("late.csv"), QByteArray("a,b,c,d,e\n\xF9"));
     for (const CsvPieces pieces : { CsvPieces {}, CsvPieces { 2, 3 } })
         EXPECT_THROW(read_csv_in_pieces(late_byte, 0, 4, pieces), ReaderError);
+}
+
+// Records of many fields are kept whole below the limit and judged while they are split: a line
+// of 200,000 fields reads as it is; two of them pass a limit of 300,000 cells only together.
+TEST(ReadCsvInPieces, LongRecordsAreKeptWholeAndJudgedWhileSplit)
+{
+    QByteArray line;
+    for (int i = 0; i < 200'000; ++i) line += QByteArray::number(i) + ',';
+    line.chop(1);
+    QTemporaryDir dir;
+    const QString one = write_file(dir, QStringLiteral("one.csv"), "name\n" + line + "\nend");
+    const QString two = write_file(dir, QStringLiteral("two.csv"), line + '\n' + line);
+    for (const CsvPieces pieces : { CsvPieces {}, CsvPieces { 64 << 10, 3 }, CsvPieces { 4096, 1 } }) {
+        const std::optional<Table> table = read_csv_in_pieces(one, 0, 300'000, pieces);
+        ASSERT_TRUE(table.has_value());
+        ASSERT_EQ(table->size(), 3u);
+        ASSERT_EQ((*table)[1].size(), 200'000u);
+        for (int i = 0; i < 200'000; i += 997) EXPECT_EQ((*table)[1][size_t(i)].text(), QString::number(i)) << i;
+        EXPECT_EQ((*table)[1].back().text(), QStringLiteral("199999"));
+        EXPECT_EQ((*table)[2][0].text(), QStringLiteral("end"));
+        try {
+            read_csv_in_pieces(two, 0, 300'000, pieces);
+            ADD_FAILURE() << "two long records were read";
+        } catch (const ReaderError& error) {
+            EXPECT_STREQ(error.what(), "the file holds more than 300000 cells");
+        }
+    }
+}
+
+// A line of nothing but delimiters is refused at the limit, before the rest of it is split: the
+// read takes less than four times the file. Measured in a program of its own (below), whose peak
+// memory is its own.
+TEST(ReadCsvInPieces, LineOfDelimitersIsRefusedWithinFourTimesTheFile)
+{
+    QTemporaryDir dir;
+    constexpr qsizetype FILE_BYTES = 16'000'000;
+    const QString path = write_file(dir, QStringLiteral("commas.csv"), QByteArray(FILE_BYTES, ','));
+    auto program = orvanta::testing::start_second_program(QStringLiteral("ReadCsvInPieces.DISABLED_RefusesTheLine"),
+        { { "ORVANTA_COMMAS_FILE", path } });
+    ASSERT_TRUE(program->waitForFinished(120'000));
+    EXPECT_EQ(program->exitCode(), 0) << "see the second program's output above";
+}
+
+TEST(ReadCsvInPieces, DISABLED_RefusesTheLine)
+{
+    const QString path = qEnvironmentVariable("ORVANTA_COMMAS_FILE");
+    ASSERT_FALSE(path.isEmpty());
+    const std::int64_t before = peak_resident_bytes();
+    try {
+        read_csv_in_pieces(path, 0, 1'000'000);
+        ADD_FAILURE() << "the line was read";
+    } catch (const ReaderError& error) {
+        EXPECT_STREQ(error.what(), "the file holds more than 1000000 cells");
+    }
+    EXPECT_LT(peak_resident_bytes() - before, 4 * QFileInfo(path).size());
 }
 
 } // namespace

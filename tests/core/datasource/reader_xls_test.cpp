@@ -1,4 +1,5 @@
 #include "core/datasource/data_error.h"
+#include "core/datasource/datasource.h"
 #include "core/datasource/reader_xls.h"
 #include "tests/core/datasource/workbook_fixture.h"
 
@@ -70,4 +71,26 @@ TEST(ReaderXls, DamagedFilesFailWithTheReadersDescription)
     const auto read = [](const QString& path) { read_xls(path, "", 0); };
     for (const auto& c : cases) expect_reader_error(read, c.file, c.description_part);
     EXPECT_THROW(list_xls_sheets(fixture("damaged/csv_text.xls")), ReaderError);
+}
+
+// A few KB naming the sheet's far corner: the rows between hold no cell and get no values (as a
+// blank CSV line), so the table costs the cells the file holds, not 65,536 rows of 256.
+TEST(ReaderXls, FarCornerCellCostsOnlyTheCellsTheFileHolds)
+{
+    for (const Table& table : { read_xls(fixture("damaged/far_cell.xls"), "", 0),
+             read_table(fixture("damaged/far_cell.xls")) }) {
+        ASSERT_EQ(table.size(), 65536u);
+        std::size_t cells = 0;
+        for (const TableRow& row : table) cells += row.size();
+        EXPECT_EQ(cells, 256u);
+        expect_rows(Table { TableRow(table.back().begin() + 253, table.back().end()) }, { { at(1904, 1, 1, 12), at(2024, 3, 1), 5 } },
+            "far_cell.xls");
+        EXPECT_TRUE(table[65535][252].is_none());
+        EXPECT_TRUE(table[1].empty() && table[65534].empty());
+    }
+    // Data rows and names come out as from any table with empty rows.
+    const LoadedTable loaded = load_table(fixture("damaged/far_cell.xls"), QString(), 1);
+    EXPECT_EQ(loaded.headers.size(), 256);
+    ASSERT_EQ(loaded.rows.size(), 1u);
+    EXPECT_TRUE(loaded.rows[0].get(ROW_KEY) == Value(std::int64_t(65536)));
 }

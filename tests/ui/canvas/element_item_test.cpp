@@ -5,6 +5,7 @@
 #include "ui/canvas/label_scene.h"
 
 #include <QMimeData>
+#include <QPainterPath>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -27,6 +28,34 @@ TEST(ElementItem, GeometryAtTheStartZoom)
     EXPECT_NEAR(a->shape().boundingRect().left(), -0.675, 1e-12);
     f.scene.zoom_changed(0.05); // at most 0.1 px/mm counts as 0.1
     EXPECT_NEAR(a->_m(), 90.0, 1e-9);
+}
+
+// The window and the panel write into the element before they tell the item; until then the item
+// keeps the bounds the scene's index holds it under, and paints and takes the mouse inside them.
+TEST(ElementItem, BoundsChangeOnlyWhenTheItemIsTold)
+{
+    SceneFixture f(label(40, 30, 2, { element("a", 5, 5, 30, 7) }));
+    ElementItem* a = f.item("a");
+    a->setSelected(true);
+    const QRectF reported = a->boundingRect();
+    const QPainterPath hit = a->shape();
+    const auto handles = a->handle_rects();
+    a->el->w = 7;
+    a->el->h = 2;
+    EXPECT_EQ(a->boundingRect(), reported);
+    EXPECT_EQ(a->shape(), hit);
+    EXPECT_EQ(a->handle_rects(), handles);
+    a->sync();
+    EXPECT_EQ(a->boundingRect(), QRectF(-1.125, -1.125, 9.25, 4.25));
+    EXPECT_NEAR(a->handle_rects()[3].second.center().x(), 7, 1e-12); // "r"
+    // The scene finds the item in its new bounds only.
+    EXPECT_TRUE(f.scene.items(QRectF(5, 5, 7, 2).translated(0.5, 0.5)).contains(a));
+    EXPECT_FALSE(f.scene.items(QRectF(20, 5, 10, 7)).contains(a));
+
+    f.scene.px_per_mm = 2.0; // a zoom the item has not been told of yet
+    EXPECT_EQ(a->boundingRect(), QRectF(-1.125, -1.125, 9.25, 4.25));
+    f.scene.zoom_changed(2.0);
+    EXPECT_EQ(a->boundingRect(), QRectF(-4.5, -4.5, 16, 11));
 }
 
 TEST(ElementItem, TooltipNamesTheBinding)
