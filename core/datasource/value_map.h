@@ -26,6 +26,8 @@ public:
     struct EntryRef {
         const QString& first;
         const Value& second;
+
+        operator Entry() const { return { first, second }; }
     };
 
     class const_iterator {
