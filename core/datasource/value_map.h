@@ -132,7 +132,8 @@ public:
     {
         QStringList out;
         if (keys_)
-            for (const QString& name : keys_->names) out << name;
+            for (const QString& name : keys_->names)
+                out << name;
         return out;
     }
 
