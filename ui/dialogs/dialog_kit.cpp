@@ -1,5 +1,6 @@
 #include "ui/dialogs/dialog_kit.h"
 
+#include <QDialog>
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
@@ -13,6 +14,13 @@ QPushButton* _btn(const QString& text, bool primary, std::function<void()> cb)
     if (cb) QObject::connect(button, &QPushButton::clicked, button, [cb = std::move(cb)] { cb(); });
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+void make_main_action(QDialog& dialog, QPushButton* main)
+{
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button != main) button->setAutoDefault(false);
+    main->setDefault(true);
 }
 
 QPixmap label_pixmap(const QImage& img, int max_w, int max_h, bool border)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
 class QPushButton;
 
 namespace orvanta {
@@ -12,6 +13,11 @@ namespace orvanta {
 // A push button with the pointing-hand cursor, the "Primary" look when primary, and clicked
 // connected to cb when one is given. Made without a parent: the layout it joins owns it.
 QPushButton* _btn(const QString& text, bool primary = false, std::function<void()> cb = {});
+
+// Enter in `dialog` presses `main` while it is enabled and does nothing otherwise: `main` becomes
+// the default button, and no other push button of the dialog takes Enter over, not even when a page
+// change leaves the focus on it. Call once the dialog's buttons are all in place.
+void make_main_action(QDialog& dialog, QPushButton* main);
 
 // The label image scaled to fit max_w x max_h (enlarged when smaller), on a transparent pixmap
 // 8 pixels larger with a soft shadow and, when border, a thin frame on the label's edge. An image

@@ -60,8 +60,11 @@ FieldDialog::FieldDialog(
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(_btn(QStringLiteral("ביטול"), false, [this] { reject(); }));
-    buttons->addWidget(_btn(QStringLiteral("שמור"), true, [this] { _ok(); }));
+    QPushButton* save = _btn(QStringLiteral("שמור"), true, [this] { _ok(); });
+    buttons->addWidget(save);
     layout->addLayout(buttons);
+    // Enter after typing saves (a blank name still does nothing); it never reaches "ביטול".
+    make_main_action(*this, save);
 }
 
 void FieldDialog::_ok()

@@ -2,6 +2,7 @@
 
 #include "core/datasource/datasource.h"
 #include "core/dialogs/new_project.h"
+#include "platform/system_error_text.h"
 #include "core/model/unicode_text.h"
 #include "ui/dialogs/data_source_widget.h"
 #include "ui/dialogs/dialog_kit.h"
@@ -43,7 +44,7 @@ QString make_folder(const QString& folder)
 {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), error);
-    if (error) return QString::fromLocal8Bit(error.message());
+    if (error) return system_error_text(error.value());
     return QString();
 }
 
@@ -70,7 +71,9 @@ NewProjectWizard::NewProjectWizard(QWidget* parent)
     name = new QLineEdit;
     name->setPlaceholderText(QStringLiteral("לדוגמה: מדבקות מעדנייה"));
     name->setMinimumHeight(34);
-    name->setStyleSheet(QStringLiteral("font-size: 12pt;"));
+    // The application sheet's floor for line edits replaces the widget's own minimum when it is
+    // polished; this floor, with the sheet's padding (3 px) and border (1 px), keeps the 34 px.
+    name->setStyleSheet(QStringLiteral("font-size: 12pt; min-height: 26px;"));
     connect(name, &QLineEdit::textChanged, this, [this] { _update_path(); });
     page_layout->addWidget(name);
     path_lbl = muted(QString(), QStringLiteral("Faint"));
@@ -114,6 +117,8 @@ NewProjectWizard::NewProjectWizard(QWidget* parent)
     next = _btn(QStringLiteral("הבא"), true, [this] { _go(1); });
     buttons->addWidget(next);
     layout->addLayout(buttons);
+    // Enter moves on while "הבא" can; the folder button and the others never take it over.
+    make_main_action(*this, next);
 
     _update_path();
     _go(0);

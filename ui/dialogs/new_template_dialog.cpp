@@ -41,6 +41,8 @@ NewTemplateDialog::NewTemplateDialog(const Project& project, const QStringList&,
     next = _btn(QStringLiteral("הבא"), true, [this] { _next(); });
     buttons->addWidget(next);
     layout->addLayout(buttons);
+    // Enter moves on, as "הבא" does, rather than pressing the first button it meets.
+    make_main_action(*this, next);
     _go(0);
 }
 

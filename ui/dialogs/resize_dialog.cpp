@@ -64,8 +64,11 @@ ResizeDialog::ResizeDialog(WindowApi& main_window, TemplatePtr template_, QWidge
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(_btn(QStringLiteral("ביטול"), false, [this] { reject(); }));
-    buttons->addWidget(_btn(QStringLiteral("החל"), true, [this] { accept(); }));
+    QPushButton* apply = _btn(QStringLiteral("החל"), true, [this] { accept(); });
+    buttons->addWidget(apply);
     layout->addLayout(buttons);
+    // Enter after typing a size applies it; the spin box takes the typed value in first.
+    make_main_action(*this, apply);
 
     connect(w, &QDoubleSpinBox::valueChanged, this, [this] { _update(); });
     connect(h, &QDoubleSpinBox::valueChanged, this, [this] { _update(); });

@@ -19,6 +19,8 @@ void MainWindow::load_data(bool notify)
     rows_.clear();
     records.clear();
     data_error.reset();
+    // Stamped before the read: a save while the file is read shows as a change next time.
+    table_stamp_ = project_ ? table_stamp(project_->path, project_->datasource) : std::nullopt;
     if (const std::optional<QString> path = _ds_path()) {
         // The stored path stays as the user gave it; only the read goes through the resolved one.
         const DataSource ds { *path, project_->datasource->sheet, project_->datasource->header_row };
@@ -37,6 +39,14 @@ void MainWindow::load_data(bool notify)
     if (preview_mode == QLatin1String("data") && records.empty()) preview_mode = QStringLiteral("sample");
     if (notify) statusBar()->showMessage(load_note(data_error, qsizetype(records.size())), 4000);
     schedule_refresh();
+}
+
+bool MainWindow::reload_if_changed()
+{
+    if (!project_ || !table_changed(table_stamp_, table_stamp(project_->path, project_->datasource)))
+        return false;
+    load_data(true);
+    return true;
 }
 
 std::optional<QString> MainWindow::_ds_path() const
@@ -95,6 +105,8 @@ std::vector<RenderWarning> MainWindow::unmapped_warnings(const Template& t) cons
 
 void MainWindow::_preview_mode(const QString& mode)
 {
+    // A reload that finds no rows has already turned the bar back to the sample values.
+    if (mode == QLatin1String("data") && reload_if_changed() && records.empty()) return;
     preview_mode = mode;
     preview_update_nav();
     schedule_refresh();

@@ -6,6 +6,7 @@
 #include "ui/canvas/label_view.h"
 #include "ui/mainwindow/refresh_scheduler.h"
 #include "ui/mainwindow/station_service.h"
+#include "ui/mainwindow/top_bar_fit.h"
 #include "ui/mainwindow/welcome_page.h"
 #include "ui/panels/fields_panel.h"
 #include "ui/panels/preview_bar.h"
@@ -105,8 +106,10 @@ QWidget* MainWindow::_build_top_bar()
     names->addWidget(tagline);
     row->addLayout(names);
 
-    proj_lbl = new QPushButton;
+    proj_lbl = new ElidingButton;
     proj_lbl->setObjectName("Link");
+    // A long project name gives way before any tool of the bar does.
+    proj_lbl->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     proj_lbl->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(theme::MUTED)));
     proj_lbl->setToolTip(QStringLiteral("חזרה למסך הפתיחה"));
     connect(proj_lbl, &QPushButton::clicked, this, [this] { show_welcome(); });
@@ -137,12 +140,14 @@ QWidget* MainWindow::_build_top_bar()
     auto* caption = new QLabel(QStringLiteral("הוסף:"));
     caption->setObjectName("Muted");
     row->addWidget(caption);
+    std::vector<QToolButton*> add_buttons;
     for (const auto& [type, name] : theme::TYPE_NAMES) {
         const QString element_type = QString::fromLatin1(type);
         const QString shown = QString::fromUtf8(name);
-        row->addWidget(tool(
+        add_buttons.push_back(tool(
             element_type, QStringLiteral("הוסף ") + shown,
             [this, element_type] { add_element(element_type); }, shown));
+        row->addWidget(add_buttons.back());
     }
     row->addStretch(1);
 
@@ -159,6 +164,7 @@ QWidget* MainWindow::_build_top_bar()
     print_button->setToolTip(QStringLiteral("בחירת שורות וכמויות והדפסה (Ctrl+Shift+P)"));
     connect(print_button, &QPushButton::clicked, this, [this] { print_from_file(); });
     row->addWidget(print_button);
+    keep_top_bar_whole(bar, row, std::move(add_buttons));
     return bar;
 }
 
@@ -170,7 +176,12 @@ QWidget* MainWindow::_build_designer()
     column->setSpacing(0);
     column->addWidget(_build_top_bar());
 
-    scene_ = new LabelScene([this] { return make_ctx(); });
+    scene_ = new LabelScene([this] {
+        Context ctx = make_ctx();
+        // An item drawn with another context than the last refresh's: the next refresh draws all.
+        if (_items_drawn && !(*_items_drawn == DrawnContext::of(ctx))) _items_drawn.reset();
+        return ctx;
+    });
     scene_->setParent(this);
     canvas = new CanvasWidget(scene_);
     templates_panel = new TemplatesPanel;

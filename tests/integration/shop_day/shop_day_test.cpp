@@ -73,9 +73,12 @@
 #include <QUndoStack>
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
+#include <zip.h>
 
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace orvanta;
 using namespace orvanta::testing;
@@ -244,6 +247,80 @@ qint64 counted_total()
 {
     const Json all = stats::get();
     return all.contains("total") ? all["total"].get<qint64>() : 0;
+}
+
+// The shop's table as an office suite stores it in a workbook: names as texts, prices and barcodes as
+// numbers. Built from the smallest package with its sheet replaced; `price0` is the first row's price.
+bool write_workbook(const QString& path, const QString& price0)
+{
+    QByteArray rows = "<row r=\"1\">";
+    const QStringList headers = HEADERS.split(u',');
+    const auto text_cell = [](const QString& ref, const QString& text) {
+        return "<c r=\"" + ref.toUtf8() + "\" t=\"inlineStr\"><is><t>" + text.toUtf8() + "</t></is></c>";
+    };
+    const auto number_cell = [](const QString& ref, const QString& number) {
+        return "<c r=\"" + ref.toUtf8() + "\"><v>" + number.toUtf8() + "</v></c>";
+    };
+    for (qsizetype c = 0; c < headers.size(); ++c)
+        rows += text_cell(QChar(char16_t(u'A' + c)) + QStringLiteral("1"), headers[c]);
+    rows += "</row>";
+    int r = 2;
+    for (const Product& p : PRODUCTS) {
+        const QString n = QString::number(r);
+        rows += "<row r=\"" + n.toUtf8() + "\">" + text_cell(u'A' + n, QString::fromUtf8(p.name))
+            + number_cell(u'B' + n, r == 2 ? price0 : QString::fromUtf8(p.price))
+            + number_cell(u'C' + n, QString::fromUtf8(p.barcode))
+            + number_cell(u'D' + n, QString::fromUtf8(p.days)) + "</row>";
+        ++r;
+    }
+    const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                             "<sheetData>"
+        + rows + "</sheetData></worksheet>";
+    QFile::remove(path);
+    if (!QFile::copy(QStringLiteral(ORVANTA_FIXTURES "/workbooks/minimal.xlsx"), path)) return false;
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, &error);
+    if (!archive) return false;
+    zip_source_t* source = zip_source_buffer(archive, sheet.constData(), zip_uint64_t(sheet.size()), 0);
+    if (!source || zip_file_add(archive, "xl/worksheets/sheet1.xml", source, ZIP_FL_OVERWRITE) < 0) {
+        zip_source_free(source);
+        zip_discard(archive);
+        return false;
+    }
+    return zip_close(archive) == 0;
+}
+
+// The shop's CSV (Windows-1255, as its spreadsheet saves it) with `price0` as the first row's price.
+QByteArray csv_bytes(const QString& price0)
+{
+    QString text = HEADERS + QStringLiteral("\r\n");
+    for (const Product& p : PRODUCTS)
+        text += QStringLiteral("%1,%2,%3,%4\r\n")
+                    .arg(QString::fromUtf8(p.name), &p == PRODUCTS ? price0 : QString::fromUtf8(p.price),
+                        QString::fromUtf8(p.barcode), QString::fromUtf8(p.days));
+    return windows_1255(text);
+}
+
+// Rewrites a file in place, as a spreadsheet's save does: same file, new content.
+bool rewrite(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return file.write(bytes) == bytes.size();
+}
+
+// The file's modification time to the nanosecond, and setting it back.
+timespec mtime_of(const QString& path)
+{
+    struct stat st { };
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mtim;
+}
+bool set_mtime(const QString& path, timespec when)
+{
+    const timespec times[2] = { when, when };
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 // The program's station with two test seams: the relay's certificate authority is the fake
@@ -651,6 +728,67 @@ protected:
         EXPECT_EQ(printed, ticked);
     }
 
+    // The TSPL job of the ticked rows (index, copies) as the table file on disk holds them now, read
+    // apart from the window.
+    QByteArray job_from_file(const QString& path, const std::vector<std::pair<int, int>>& chosen) const
+    {
+        const LoadedTable table = load(DataSource { path, QString(), 1 });
+        const Template& t = *win->current_template();
+        LabelBatch labels;
+        std::int64_t counter = t.counter_start;
+        for (const auto& [i, copies] : chosen) {
+            Context ctx(win->record_from_row(table.rows.at(size_t(i))), counter);
+            labels.push_back({ render_template(t, win->project(), ctx, true), copies });
+            counter += t.counter_step;
+        }
+        return tspl_job(t, labels);
+    }
+
+    // Prints rows 1, 3 and 4 and checks that the queue received the labels of the file as it is now,
+    // and that the table was read again (its note shown) exactly when `reread`.
+    QByteArray print_checked(const QString& path, bool reread, const char* step)
+    {
+        win->statusBar()->clearMessage();
+        QString note_at_open;
+        on_dialog = [this, &note_at_open](QDialog& dialog) {
+            note_at_open = win->statusBar()->currentMessage();
+            return print_handler(dialog);
+        };
+        click(by_text<QPushButton>(win.get(), QStringLiteral("  הדפסה מהקובץ")));
+        EXPECT_FALSE(on_dialog) << step << ": the print job dialog never opened";
+        const QByteArray received = cups().next_job(QUEUE).value_or("(nothing arrived)");
+        const QByteArray expected = job_from_file(path, { { 0, 2 }, { 2, 1 }, { 3, 5 } });
+        EXPECT_EQ(received.size(), expected.size()) << step;
+        EXPECT_TRUE(received == expected) << step << ": the queue received other labels than the file's rows";
+        // The read that the user did not start shows its note, as a reload does.
+        EXPECT_EQ(note_at_open, reread ? QStringLiteral("נטענו 5 שורות") : QString()) << step;
+        return received;
+    }
+
+    // The print job dialog's part of print_three_rows: three rows ticked with copies, printed.
+    int print_handler(QDialog& dialog)
+    {
+        auto* job = qobject_cast<PrintJobDialog*>(&dialog);
+        if (!job) return int(QDialog::Rejected);
+        choose(job->pr, QUEUE);
+        const std::pair<int, const char*> ticks[] = { { 0, "2" }, { 2, "1" }, { 3, "5" } };
+        for (const auto& [row, copies] : ticks) {
+            const QModelIndex check = job->table->model()->index(row, COL_CHECK);
+            job->table->scrollTo(check);
+            QTest::mouseClick(job->table->viewport(), Qt::LeftButton, {},
+                check_box_rect(job->table, job->table->visualRect(check)).center());
+            job->table->setCurrentIndex(job->table->model()->index(row, COL_COPIES));
+            job->table->setFocus();
+            QTest::keyClicks(job->table, QString::fromLatin1(copies));
+            if (QWidget* editor = QApplication::focusWidget(); editor != job->table)
+                QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+        }
+        click(job->go);
+        wait_until([job] { return !job->batch_running(); });
+        return int(QDialog::Accepted);
+    }
+
     static inline CupsScheduler* scheduler = nullptr;
     static inline QString scheduler_error;
     static CupsScheduler& cups() { return *scheduler; }
@@ -795,6 +933,57 @@ TEST_F(ShopDay, FromAnEmptyProgramToLabelsOnThePrinterAndFromThePhone)
     // No unexpected error reached the program's error hook all day.
     EXPECT_FALSE(QFileInfo::exists(QDir(log_dir()).filePath(QStringLiteral("errors.log"))))
         << read_all(QDir(log_dir()).filePath(QStringLiteral("errors.log"))).toStdString();
+}
+
+// A price changed in the shop's spreadsheet reaches the next print: the table is read again before
+// the print when its file changed on disk (rewritten, or replaced by a file of the same size and
+// time), and only then.
+TEST_F(ShopDay, ASavedPriceReachesTheNextPrint)
+{
+    ASSERT_NO_FATAL_FAILURE(start_program());
+    ASSERT_NO_FATAL_FAILURE(run_wizard());
+    settle();
+    const QByteArray first = print_checked(csv_path, false, "as opened");
+
+    ASSERT_TRUE(rewrite(csv_path, csv_bytes(QStringLiteral("6.40"))));
+    const QByteArray second = print_checked(csv_path, true, "price saved in place");
+    EXPECT_FALSE(second == first) << "the new price printed the same labels";
+    EXPECT_EQ(display(win->rows()[0].get(QStringLiteral("מחיר"))), QStringLiteral("6.40"));
+
+    print_checked(csv_path, false, "nothing changed");
+
+    // Another file of the same size and time renamed over the table: only its identity tells.
+    const timespec when = mtime_of(csv_path);
+    const QString other = folder.filePath(QStringLiteral("saved.tmp"));
+    ASSERT_TRUE(rewrite(other, csv_bytes(QStringLiteral("7.40"))));
+    ASSERT_EQ(QFileInfo(other).size(), QFileInfo(csv_path).size());
+    ASSERT_TRUE(set_mtime(other, when));
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(csv_path).constData()), 0);
+    ASSERT_EQ(mtime_of(csv_path).tv_nsec, when.tv_nsec);
+    const QByteArray third = print_checked(csv_path, true, "file replaced");
+    EXPECT_FALSE(third == second);
+    EXPECT_EQ(display(win->rows()[0].get(QStringLiteral("מחיר"))), QStringLiteral("7.40"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
+TEST_F(ShopDay, APriceSavedInAWorkbookReachesTheNextPrint)
+{
+    csv_path = folder.filePath(QStringLiteral("מוצרים.xlsx"));
+    ASSERT_TRUE(write_workbook(csv_path, QStringLiteral("5.9")));
+    ASSERT_NO_FATAL_FAILURE(start_program());
+    ASSERT_NO_FATAL_FAILURE(run_wizard());
+    settle();
+    const QByteArray first = print_checked(csv_path, false, "as opened");
+
+    const QString saved = folder.filePath(QStringLiteral("saved.xlsx"));
+    ASSERT_TRUE(write_workbook(saved, QStringLiteral("6.4")));
+    QFile in(saved);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(rewrite(csv_path, in.readAll()));
+    const QByteArray second = print_checked(csv_path, true, "price saved in place");
+    EXPECT_FALSE(second == first) << "the new price printed the same labels";
+    EXPECT_EQ(display(win->rows()[0].get(QStringLiteral("מחיר"))), QStringLiteral("6.4"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 TEST_F(ShopDay, BadInputGetsAHebrewMessageAndLosesNothing)

@@ -1,6 +1,7 @@
 #include "ui/dialogs/new_project_wizard.h"
 
 #include "core/dialogs/new_project.h"
+#include "tests/support/program_looks.h"
 #include "ui/dialogs/data_source_widget.h"
 #include "ui/dialogs/format_page.h"
 #include "ui/dialogs/label_setup_page.h"
@@ -68,6 +69,19 @@ protected:
     prompts::QuestionHandler previous_question;
     prompts::WarningHandler previous_warning;
 };
+
+// Under the program's style sheet, whose floor for line edits is lower, the name box keeps its 34 px.
+TEST(NewProjectWizardLooks, NameBoxIs34PixelsHigh)
+{
+    testing::ProgramLooks looks;
+    NewProjectWizard wizard;
+    wizard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+    EXPECT_EQ(wizard.name->minimumHeight(), 34);
+    EXPECT_EQ(wizard.name->height(), 34);
+    if (const QString out = testing::screenshot_dir(); !out.isEmpty())
+        wizard.grab().save(out + QStringLiteral("/wizard_name.png"));
+}
 
 TEST_F(NewProjectWizardTest, OpensOnTheNamePage)
 {

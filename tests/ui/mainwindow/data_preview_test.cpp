@@ -1,8 +1,13 @@
 #include "tests/ui/mainwindow/window_fixture.h"
 
 #include "core/datasource/datasource.h"
+#include "ui/dialogs/print_dialog.h"
+#include "ui/panels/preview_bar.h"
+#include "ui/widgets/widgets.h"
 
+#include <QAbstractButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QTextStream>
 
 namespace orvanta::testing {
@@ -156,6 +161,65 @@ TEST_F(DataPreview, PreviewTogglesAskForARefresh)
     EXPECT_TRUE(win->_refresh_timer->pending());
     win->_preview_mode("sample");
     EXPECT_EQ(win->current_record().get("שם"), Value("דוגמה"));
+}
+
+// The table saved again on disk is read again when the label preview's data mode starts and before a
+// test print, with the note a reload shows; an unchanged file is not read again.
+TEST_F(DataPreview, ASavedTableIsReadAgainWhenDataModeStartsAndBeforeATestPrint)
+{
+    win->open_project(bound_project(3));
+    win->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    const QString table = home.file("shop/table.csv");
+    QAbstractButton* data = win->preview->seg->button("data");
+    QAbstractButton* sample = win->preview->seg->button("sample");
+    QTest::mouseClick(sample, Qt::LeftButton);
+    ASSERT_EQ(win->preview_mode, "sample");
+
+    // Unchanged: data mode starts without a read.
+    win->statusBar()->clearMessage();
+    QTest::mouseClick(data, Qt::LeftButton);
+    EXPECT_EQ(win->preview_mode, "data");
+    EXPECT_EQ(win->statusBar()->currentMessage(), QString());
+
+    // A price saved in the spreadsheet, the row count grown by one.
+    QTest::mouseClick(sample, Qt::LeftButton);
+    write_table(table, 4);
+    {
+        QFile file(table);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("מוצר 5,77.5,1005\n");
+    }
+    QTest::mouseClick(data, Qt::LeftButton);
+    EXPECT_EQ(win->preview_mode, "data");
+    EXPECT_EQ(win->statusBar()->currentMessage(), QStringLiteral("נטענו 5 שורות"));
+    ASSERT_EQ(win->records.size(), 5u);
+    EXPECT_EQ(display(win->records[4].get("מחיר")), QStringLiteral("77.5"));
+
+    // The table emptied on disk: data mode cannot start, the preview keeps the samples.
+    QTest::mouseClick(sample, Qt::LeftButton);
+    write_table(table, 0);
+    QTest::mouseClick(data, Qt::LeftButton);
+    EXPECT_EQ(win->preview_mode, "sample");
+    EXPECT_EQ(win->preview->seg->value().value_or(QString()), "sample");
+    EXPECT_TRUE(win->records.empty());
+    EXPECT_EQ(win->statusBar()->currentMessage(), QStringLiteral("נטענו 0 שורות"));
+
+    // Before a test print: the dialog opens on the rows as the file holds them now.
+    write_table(table, 2);
+    QStringList seen;
+    prompts::ScopedDialogs dialogs([&](QDialog& dialog) {
+        if (qobject_cast<PrintDialog*>(&dialog))
+            seen << win->statusBar()->currentMessage() + QStringLiteral("|")
+                    + QString::number(win->records.size());
+        return int(QDialog::Rejected);
+    });
+    win->test_print();
+    win->test_print();
+    EXPECT_EQ(seen, (QStringList { "נטענו 2 שורות|2", "נטענו 2 שורות|2" }));
+    win->statusBar()->clearMessage();
+    win->test_print();
+    EXPECT_EQ(seen.value(2), QStringLiteral("|2")) << "an unchanged file was read again";
 }
 
 } // namespace

@@ -213,6 +213,54 @@ TEST(PrintJobDialog, RangesTickSourceRowsAndCountNumbersWithoutRows)
     EXPECT_TRUE(d.selected().empty());
 }
 
+TEST(PrintJobDialog, EnterInTheRowListMarksOnceAndInTheSearchBoxOnlySearches)
+{
+    JobWindow main(8); // sheet rows 2 to 9
+    PrintJobDialog d(main, nullptr, printers());
+    QStringList infos;
+    prompts::ScopedInformation answer([&](const prompts::Warning& w) { infos << w.title + u'|' + w.text; });
+    prompts::ScopedDialogs no_dialog([](QDialog& dialog) {
+        ADD_FAILURE() << "a dialog opened: " << dialog.windowTitle().toStdString();
+        return int(QDialog::Rejected);
+    });
+    const auto ticked = [&d] {
+        std::vector<int> rows;
+        for (const RowChoice& choice : d.selected())
+            rows.push_back(choice.first);
+        return rows;
+    };
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+
+    d.ranges->setFocus();
+    QTest::keyClicks(d.ranges, QStringLiteral("2-4"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(ticked(), (std::vector<int> { 0, 1, 2 }));
+    click_tick(d, 1); // the user takes sheet row 3 out again
+    ASSERT_EQ(ticked(), (std::vector<int> { 0, 2 }));
+
+    // Enter in the search box searches; the row list is not applied again, nothing prints.
+    d.search->setFocus();
+    QTest::keyClicks(d.search, QStringLiteral("5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(ticked(), (std::vector<int> { 0, 2 })) << "a row came back ticked";
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(d.table->isRowHidden(3)); // "מוצר 5"
+    EXPECT_TRUE(d.table->isRowHidden(0));
+    EXPECT_TRUE(infos.isEmpty());
+
+    // A row list that cannot be read: its message once.
+    d.ranges->setFocus();
+    d.ranges->selectAll();
+    QTest::keyClicks(d.ranges, QStringLiteral("2-x"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(infos.size(), 1) << infos.join(u'\n').toStdString();
+    EXPECT_TRUE(d.isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+}
+
 TEST(PrintJobDialog, ChangingTheNameColumnKeepsTicksAndStoresTheChoice)
 {
     JobWindow main;
@@ -302,7 +350,7 @@ TEST(PrintJobDialog, ChoosingATemplateSelectsItsPrinterAndRoute)
     EXPECT_EQ(d.pr->currentData().toString(), PRINTER);
     EXPECT_EQ(d.mode->currentData().toString(), QStringLiteral("zpl"));
     EXPECT_EQ(items(d.mode),
-        QStringList({ QStringLiteral("Driver (Windows)"), QStringLiteral("RAW · TSPL  (מומלץ)"),
+        QStringList({ QStringLiteral("Driver (CUPS)"), QStringLiteral("RAW · TSPL  (מומלץ)"),
             QStringLiteral("RAW · ZPL") }));
     d._set_row(0, true, 7);
     d._summary();

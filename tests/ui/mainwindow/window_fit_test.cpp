@@ -1,0 +1,118 @@
+// What a shop sees every day, measured on the window as the program styles it: the top bar whole at
+// the window's smallest size, and the window titles as the window system shows them.
+#include "app/application.h"
+#include "tests/support/program_looks.h"
+#include "tests/ui/mainwindow/window_fixture.h"
+#include "ui/mainwindow/welcome_page.h"
+#include "ui/theme/theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace orvanta::testing {
+namespace {
+
+class WindowFit : public WindowTest {
+protected:
+    // The example shop project (its table beside it), opened in a window built under the program's
+    // looks at the smallest size the window allows.
+    void open_example(const QString& name = QStringLiteral("מעדנייה"))
+    {
+        win = std::make_unique<MainWindow>();
+        const QString examples = QStringLiteral(ORVANTA_FIXTURES "/../../examples");
+        project = QDir(home.path()).filePath(name + QStringLiteral(".tvlx"));
+        QFile::copy(examples + QStringLiteral("/מעדנייה.tvlx"), project);
+        QFile::copy(examples + QStringLiteral("/מוצרים.csv"),
+            QDir(home.path()).filePath(QStringLiteral("מוצרים.csv")));
+        win->resize(MainWindow::MIN_WIDTH, MainWindow::MIN_HEIGHT);
+        win->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+        win->open_project(project);
+        ASSERT_TRUE(win->_in_designer());
+        settle();
+        QApplication::processEvents();
+        ASSERT_EQ(win->size(), QSize(MainWindow::MIN_WIDTH, MainWindow::MIN_HEIGHT));
+    }
+
+    ProgramLooks looks;
+    QString project;
+};
+
+// Every button and label of the top bar gets the room its text and icon ask for, inside the bar;
+// a project name too long for the bar is shortened in its button, never the buttons after it.
+TEST_F(WindowFit, TopBarStaysWholeAtTheSmallestWindow)
+{
+    for (const QString& name : { QStringLiteral("מעדנייה"),
+             QStringLiteral("מעדניית השוק של משפחת כהן והבנים - סניף רחוב הרצל 120 פינת הגפן") }) {
+        ASSERT_NO_FATAL_FAILURE(open_example(name));
+        win->project()->name = name;
+        win->_title();
+        QApplication::processEvents();
+        auto* bar = win->findChild<QFrame*>(QStringLiteral("TopBar"));
+        ASSERT_NE(bar, nullptr);
+        int seen = 0;
+        for (QWidget* w : bar->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w == win->proj_lbl) continue;
+            auto* button = qobject_cast<QAbstractButton*>(w);
+            auto* label = qobject_cast<QLabel*>(w);
+            if (!button && !label) continue;
+            ++seen;
+            const QString what = button ? button->text() + button->toolTip() : label->text();
+            EXPECT_GE(w->width(), w->sizeHint().width())
+                << what.toStdString() << " at " << name.toStdString();
+            EXPECT_TRUE(bar->rect().contains(QRect(w->mapTo(bar, QPoint(0, 0)), w->size())))
+                << what.toStdString() << " lies outside the bar";
+        }
+        EXPECT_GE(seen, 17) << "logo, names, tools, add buttons and the print buttons";
+        if (const QString out = screenshot_dir(); !out.isEmpty())
+            win->grab().save(out + QStringLiteral("/min_window_%1.png").arg(name.size()));
+        // The project button keeps the whole name and room for its start.
+        EXPECT_EQ(win->proj_lbl->text(), QStringLiteral("‹ ") + name);
+        EXPECT_GE(win->proj_lbl->width(), std::min(60, win->proj_lbl->sizeHint().width()));
+        // In the window's opening size the add buttons show their names again.
+        win->resize(MainWindow::OPEN_WIDTH, MainWindow::OPEN_HEIGHT);
+        QApplication::processEvents();
+        for (QToolButton* b : bar->findChildren<QToolButton*>()) {
+            if (b->toolTip().startsWith(QStringLiteral("הוסף ")) && name.size() < 10) {
+                EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextBesideIcon) << b->toolTip().toStdString();
+            }
+        }
+        win.reset();
+    }
+}
+
+// The titles as the window system shows them: the program's own, without the product name added
+// again. Runs under Xvfb (a ctest entry sets ORVANTA_TEST_ON_X), where xprop reads the title.
+TEST_F(WindowFit, WindowTitlesOnX)
+{
+    if (!qEnvironmentVariableIsSet("ORVANTA_TEST_ON_X")) GTEST_SKIP() << "runs under Xvfb only";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    configure_application(*qApp); // the names the program gives itself
+    const auto shown_title = [this] {
+        QApplication::processEvents();
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+            { QStringLiteral("-id"), QString::number(win->winId()), QStringLiteral("_NET_WM_NAME") });
+        EXPECT_TRUE(xprop.waitForFinished(10000));
+        const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+        const qsizetype quote = out.indexOf(u'"');
+        return quote < 0 ? out : out.mid(quote + 1).chopped(1);
+    };
+    win->show_welcome();
+    win->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    EXPECT_EQ(shown_title(), QStringLiteral("אורבנטה · מבית Tarvel"));
+    win->open_project(write_project(QStringLiteral("מדפים")));
+    EXPECT_EQ(shown_title(), QStringLiteral("מדפים — אורבנטה"));
+    win.reset();
+}
+
+} // namespace
+} // namespace orvanta::testing
