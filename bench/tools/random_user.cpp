@@ -1,6 +1,6 @@
 // The random user on the real window for as long as asked, for runs by hand:
 //   random_user EXAMPLE_PROJECT [--seconds N] [--seed S] [--trace]
-// Runs seed after seed (from S up) on a fresh copy of the project, 1,500 actions a seed, until the
+// Runs seed after seed (from S up) on a fresh copy of the project, 400 actions a seed, until the
 // time is up or a fault is found; prints the seeds and actions done. Exit 0: no fault, 1: a fault
 // (its seed and action are printed; a crash names its last action with --trace).
 #include "platform/fonts.h"
@@ -84,7 +84,7 @@ int main(int argc, char** argv)
         }
         testing::RandomUser user(&win, seed);
         user.trace = trace;
-        const bool clean = user.run(1500);
+        const bool clean = user.run(400);
         total_actions += user.actions;
         total_steps += user.steps_checked;
         if (!clean) {
