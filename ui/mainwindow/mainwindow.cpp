@@ -178,7 +178,12 @@ QWidget* MainWindow::_build_designer()
     column->setSpacing(0);
     column->addWidget(_build_top_bar());
 
-    scene_ = new LabelScene([this] { return make_ctx(); });
+    scene_ = new LabelScene([this] {
+        Context ctx = make_ctx();
+        // An item drawn with another context than the last refresh's: the next refresh draws all.
+        if (_items_drawn && !(*_items_drawn == DrawnContext::of(ctx))) _items_drawn.reset();
+        return ctx;
+    });
     scene_->setParent(this);
     canvas = new CanvasWidget(scene_);
     templates_panel = new TemplatesPanel;
