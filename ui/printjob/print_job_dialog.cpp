@@ -541,30 +541,23 @@ void PrintJobDialog::_print()
 void PrintJobDialog::_start_job(std::unique_ptr<Run> run)
 {
     const int row_count = int(run->rows.size());
-    const auto cancel = [this] {
-        if (run_ && run_->job) run_->job->cancel();
-    };
-    if (row_count <= PROGRESS_ROWS) {
-        // A short batch shows no progress while its labels are made, only a hand-over that waits.
-        BatchJob::Order order { run->t, p, std::move(run->rows), run->printer, run->route, render_threads };
-        order.stall_ms = hand_over_stall_ms;
-        run_ = std::move(run);
-        go->setEnabled(false);
-        run_->job = std::make_unique<BatchJob>(
-            std::move(order), [this] { _job_moved(); }, batch_hook);
-        return;
+    // A short batch shows no progress while its labels are made, only a hand-over that waits.
+    if (row_count > PROGRESS_ROWS) {
+        const auto cancel = [this] {
+            if (run_ && run_->job) run_->job->cancel();
+        };
+        run->prog
+            = new QProgressDialog(QStringLiteral("מכין מדבקות…"), QStringLiteral("ביטול"), 0, row_count, this);
+        run->bar = new QProgressBar;
+        run->prog->setBar(run->bar); // moved by value from here on: setValue of a modal one runs events
+        run->bar->setRange(0, row_count);
+        run->prog->setAutoClose(false);
+        run->prog->setAutoReset(false);
+        run->prog->setWindowModality(Qt::WindowModal);
+        connect(run->prog, &QProgressDialog::canceled, this, cancel);
+        connect(run->prog, &QDialog::rejected, this, cancel); // Escape
+        run->prog->show();
     }
-    run->prog
-        = new QProgressDialog(QStringLiteral("מכין מדבקות…"), QStringLiteral("ביטול"), 0, row_count, this);
-    run->bar = new QProgressBar;
-    run->prog->setBar(run->bar); // moved by value from here on: setValue of a modal one runs events
-    run->bar->setRange(0, row_count);
-    run->prog->setAutoClose(false);
-    run->prog->setAutoReset(false);
-    run->prog->setWindowModality(Qt::WindowModal);
-    connect(run->prog, &QProgressDialog::canceled, this, cancel);
-    connect(run->prog, &QDialog::rejected, this, cancel); // Escape
-    run->prog->show();
     BatchJob::Order order { run->t, p, std::move(run->rows), run->printer, run->route, render_threads };
     order.stall_ms = hand_over_stall_ms;
     run_ = std::move(run);
