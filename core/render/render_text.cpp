@@ -4,12 +4,15 @@
 #include "core/model/unicode_text.h"
 
 #include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <tuple>
 
 namespace orvanta {
 
@@ -113,6 +116,79 @@ void draw_lines(
     p.restore();
 }
 
+// Everything a fit depends on: the element's font, weight, sizes and fit mode, the text, the box
+// and the resolution.
+struct FitKey {
+    QString family;
+    bool bold = false;
+    double size = 0;
+    double min_size = 0;
+    QString fit;
+    QString text;
+    double width = 0;
+    double height = 0;
+    double k = 0;
+
+    bool operator==(const FitKey& o) const
+    {
+        return std::tie(family, bold, size, min_size, fit, text, width, height, k)
+            == std::tie(o.family, o.bold, o.size, o.min_size, o.fit, o.text, o.width, o.height, o.k);
+    }
+};
+
+size_t qHash(const FitKey& key, size_t seed = 0)
+{
+    return qHashMulti(
+        seed, key.family, key.bold, key.size, key.min_size, key.fit, key.text, key.width, key.height, key.k);
+}
+
+// Fits already worked out on this thread: a repaint of the canvas fits every text element again,
+// and shaping the text at each size tried is most of a text element's cost. Painter threads keep
+// their own, so no lock is taken.
+struct FitMemo {
+    QHash<FitKey, TextFit> fits;
+    unsigned generation = 0;
+};
+
+// Bounded so a long session of typing does not keep every intermediate text.
+constexpr qsizetype FIT_MEMO_LIMIT = 4096;
+
+std::atomic<unsigned> fit_generation { 0 };
+
+FitMemo& fit_memo()
+{
+    thread_local FitMemo memo;
+    const unsigned now = fit_generation.load(std::memory_order_acquire);
+    if (memo.generation != now) {
+        memo.fits.clear();
+        memo.generation = now;
+    }
+    return memo;
+}
+
+TextFit fit_afresh(const Element& el, const QString& text, double width_dots, double height_dots, double k)
+{
+    const FitMode mode = fit_mode(el.fit);
+    const double min_px = std::min(el.min_size.value(), el.size.value()) * PT_TO_MM * k;
+    TextFit fit;
+    fit.px = el.size * PT_TO_MM * k;
+    int measured_pixels = 0;
+    for (;;) {
+        fit.font = text_font(el, fit.px);
+        // Rounding can give two steps the same font; measuring it again would give the same verdict.
+        if (fit.font.pixelSize() != measured_pixels) {
+            measured_pixels = fit.font.pixelSize();
+            const QFontMetricsF fm(fit.font);
+            fit.lines
+                = mode == FitMode::Wrap ? wrap_lines(text, fm, width_dots) : text.split(QLatin1Char('\n'));
+            fit.fits = lines_fit(fit.lines, fm, width_dots, height_dots);
+        }
+        // "not above" rather than "at or below": a size that is not a number still ends the loop.
+        if (fit.fits || mode == FitMode::Clip || !(fit.px > min_px)) return fit;
+        fit.px = shrink_step(fit.px, min_px);
+    }
+}
+
 } // namespace
 
 QFont text_font(const Element& el, double px)
@@ -150,25 +226,19 @@ double shrink_step(double px, double min_px)
 
 TextFit fit_text(const Element& el, const QString& text, double width_dots, double height_dots, double k)
 {
-    const FitMode mode = fit_mode(el.fit);
-    const double min_px = std::min(el.min_size.value(), el.size.value()) * PT_TO_MM * k;
-    TextFit fit;
-    fit.px = el.size * PT_TO_MM * k;
-    int measured_pixels = 0;
-    for (;;) {
-        fit.font = text_font(el, fit.px);
-        // Rounding can give two steps the same font; measuring it again would give the same verdict.
-        if (fit.font.pixelSize() != measured_pixels) {
-            measured_pixels = fit.font.pixelSize();
-            const QFontMetricsF fm(fit.font);
-            fit.lines
-                = mode == FitMode::Wrap ? wrap_lines(text, fm, width_dots) : text.split(QLatin1Char('\n'));
-            fit.fits = lines_fit(fit.lines, fm, width_dots, height_dots);
-        }
-        // "not above" rather than "at or below": a size that is not a number still ends the loop.
-        if (fit.fits || mode == FitMode::Clip || !(fit.px > min_px)) return fit;
-        fit.px = shrink_step(fit.px, min_px);
-    }
+    FitKey key { el.font.isEmpty() ? DEFAULT_FONT : el.font, el.bold, el.size.value(), el.min_size.value(),
+        el.fit, text, width_dots, height_dots, k };
+    FitMemo& memo = fit_memo();
+    if (const auto kept = memo.fits.constFind(key); kept != memo.fits.cend()) return kept.value();
+    TextFit fit = fit_afresh(el, text, width_dots, height_dots, k);
+    if (memo.fits.size() >= FIT_MEMO_LIMIT) memo.fits.clear();
+    memo.fits.insert(std::move(key), fit);
+    return fit;
+}
+
+void forget_text_fits()
+{
+    fit_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void draw_text(QPainter& p, const Element& el, const QRectF& r, double k, const QString& text, Context* ctx)

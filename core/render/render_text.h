@@ -32,7 +32,12 @@ struct TextFit {
     bool fits = false;
 };
 
+// Remembered on each thread by every input it depends on, so a repaint of unchanged texts does not
+// shape them again.
 TextFit fit_text(const Element& el, const QString& text, double width_dots, double height_dots, double k);
+
+// Makes every thread work its fits out afresh: for tests that compare with a fresh render.
+void forget_text_fits();
 
 // Draws the text into the box r (dots); warns once when it does not fit at the minimum size.
 void draw_text(QPainter& p, const Element& el, const QRectF& r, double k, const QString& text, Context* ctx);

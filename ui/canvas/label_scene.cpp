@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVector>
 #include <algorithm>
+#include <cmath>
 
 namespace orvanta {
 
@@ -401,10 +402,25 @@ void LabelScene::draw_shadow(QPainter* p)
     const double s = std::max(px_per_mm, 0.1);
     // Three translucent layers, darkest nearest the label; offsets are screen pixels.
     const std::array<std::pair<int, int>, 3> layers = { { { 3, 10 }, { 2, 16 }, { 1, 22 } } };
+    // The white label covers the screen pixels wholly inside it: the fills leave those out, so
+    // only the thin edge that shows is blended. A pixel's margin keeps every partly covered one.
+    const QTransform to_screen = p->transform();
+    const QRectF label = to_screen.mapRect(QRectF(0, 0, W, H));
+    const QRect hidden(QPoint(int(std::ceil(label.left())) + 1, int(std::ceil(label.top())) + 1),
+        QPoint(int(std::floor(label.right())) - 2, int(std::floor(label.bottom())) - 2));
+    const bool clip = to_screen.type() <= QTransform::TxScale && hidden.isValid();
+    if (clip) {
+        p->save();
+        p->resetTransform();
+        const QRect around = to_screen.mapRect(QRectF(-W, -H, 3 * W, 3 * H)).toAlignedRect();
+        p->setClipRegion(QRegion(around).subtracted(hidden), Qt::IntersectClip);
+        p->setTransform(to_screen);
+    }
     for (const auto& [distance, alpha] : layers) {
         const double o = distance * 1.2 / s;
         p->fillRect(QRectF(-0.2 * o, o, W + o, H + 0.5 * o), QColor(30, 40, 60, alpha));
     }
+    if (clip) p->restore();
 }
 
 void LabelScene::drawForeground(QPainter* p, const QRectF&)

@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QPainter>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace orvanta {
@@ -382,6 +383,85 @@ TEST(RenderText, LargeTextKeepsItsDotsWhateverWasDrawnBefore)
     ASSERT_FALSE(before.isNull());
     EXPECT_LT(test::count_dots(before, 255), before.width() * before.height());
     EXPECT_EQ(after, before);
+}
+
+// A remembered fit is found again only with every input the same: each change below alters the fit
+// a fresh measurement gives, so a fit kept without that input would show on the label.
+TEST(RenderText, RememberedFitsFollowEveryInput)
+{
+    struct Change {
+        const char* what;
+        std::function<void(Element&, QString&, QSizeF&, double&)> apply;
+    };
+    const std::vector<Change> changes = {
+        { "text", [](Element&, QString& text, QSizeF&, double&) { text += QStringLiteral(" נוסף"); } },
+        { "font", [](Element& el, QString&, QSizeF&, double&) { el.font = QStringLiteral("DejaVu Serif"); } },
+        { "bold", [](Element& el, QString&, QSizeF&, double&) { el.bold = true; } },
+        { "size", [](Element& el, QString&, QSizeF&, double&) { el.size = 4; } },
+        { "min_size", [](Element& el, QString&, QSizeF&, double&) { el.min_size = 9; } },
+        { "fit", [](Element& el, QString&, QSizeF&, double&) { el.fit = QStringLiteral("wrap"); } },
+        { "width", [](Element&, QString&, QSizeF& box, double&) { box.setWidth(box.width() * 0.7); } },
+        { "height", [](Element&, QString&, QSizeF& box, double&) { box.setHeight(12); } },
+        { "dpi", [](Element&, QString&, QSizeF&, double& k) { k = 300 / 25.4; } },
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        Element el { .type = "text", .size = 24, .fit = "shrink", .min_size = 3 };
+        QString text = QStringLiteral("מחיר לקילו 129.90 ₪ מבצע");
+        QSizeF box(180, 80);
+        double k = K203;
+        const TextFit before = fit_text(el, text, box.width(), box.height(), k);
+        change.apply(el, text, box, k);
+        const TextFit kept = fit_text(el, text, box.width(), box.height(), k);
+        forget_text_fits();
+        const TextFit fresh = fit_text(el, text, box.width(), box.height(), k);
+        EXPECT_TRUE(fresh.px != before.px || fresh.lines != before.lines || fresh.font != before.font)
+            << "the change does not alter the fit, so it proves nothing";
+        EXPECT_EQ(kept.px, fresh.px);
+        EXPECT_EQ(kept.font, fresh.font);
+        EXPECT_EQ(kept.lines, fresh.lines);
+        EXPECT_EQ(kept.fits, fresh.fits);
+    }
+}
+
+// A label drawn with fits remembered from earlier labels is the same, dot for dot, as one drawn
+// with none remembered, on the calling thread and on the painter threads.
+TEST(RenderText, LabelWithRememberedFitsEqualsAFreshOne)
+{
+    auto tpl = label(60, 30, 203,
+        { Element { .type = "text",
+              .x = 2,
+              .y = 2,
+              .w = 56,
+              .h = 12,
+              .source = "field",
+              .field = "שם",
+              .size = 20 },
+            Element { .type = "text",
+                .x = 2,
+                .y = 16,
+                .w = 30,
+                .h = 12,
+                .text = "מבצע {{מחיר}}",
+                .fit = "wrap" } });
+    const auto draw = [&](const char* name, const char* price, bool here) {
+        Record record;
+        record.set("שם", Value(QString::fromUtf8(name)));
+        record.set("מחיר", Value(QString::fromUtf8(price)));
+        Context ctx(record);
+        return here ? render_template_here(*tpl, nullptr, ctx) : render_template(*tpl, nullptr, ctx);
+    };
+    for (const bool here : { true, false }) {
+        draw("גבינה", "12.90", here);
+        const QImage with_memo = draw("גבינה צהובה עמק 28% פרוסה דקה", "1299.90", here);
+        forget_text_fits();
+        EXPECT_EQ(with_memo, draw("גבינה צהובה עמק 28% פרוסה דקה", "1299.90", here));
+        // And back: the first record's fit is not taken for the second one's.
+        const QImage back = draw("גבינה", "12.90", here);
+        forget_text_fits();
+        EXPECT_EQ(back, draw("גבינה", "12.90", here));
+        EXPECT_NE(back, with_memo);
+    }
 }
 
 } // namespace
