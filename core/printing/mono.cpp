@@ -95,10 +95,12 @@ QImage mono_preview(const QImage& img, int threshold)
 {
     const QImage grey = as_grayscale(img);
     QImage preview(grey.size(), QImage::Format_Grayscale8);
+    // The width read once: the writes through out could alias the image's size for the compiler.
+    const int width = grey.width();
     for (int y = 0; y < grey.height(); ++y) {
         const uchar* in = grey.constScanLine(y);
         uchar* out = preview.scanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
+        for (int x = 0; x < width; ++x)
             out[x] = int(in[x]) < threshold ? 0 : 255;
     }
     return preview;

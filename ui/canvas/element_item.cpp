@@ -99,7 +99,7 @@ void ElementItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
     // the bounds the scene knows.
     const double k = sc->k();
     const QRectF r(QPointF(0, 0), _box);
-    Context ctx = sc->ctx ? sc->ctx() : Context();
+    Context ctx = sc->paint_context();
     p->save();
     p->scale(1.0 / k, 1.0 / k);
     p->setRenderHint(QPainter::TextAntialiasing, true);

@@ -327,8 +327,18 @@ void LabelScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* e)
     if (item && !item->_resize && mouseGrabberItem() == item) item->ungrabMouse();
 }
 
+Context LabelScene::paint_context() const
+{
+    if (_paint_ctx) return *_paint_ctx;
+    return ctx ? ctx() : Context();
+}
+
 void LabelScene::drawBackground(QPainter* p, const QRectF& rect)
 {
+    // The items come next: a context made once serves all of them (it reads the clock and copies
+    // the record).
+    _paint_ctx.reset();
+    if (ctx) _paint_ctx = ctx();
     p->fillRect(rect, QColor(theme::CANVAS));
     if (!tpl) return;
     const double W = tpl->width, H = tpl->height;
@@ -425,6 +435,7 @@ void LabelScene::draw_shadow(QPainter* p)
 
 void LabelScene::drawForeground(QPainter* p, const QRectF&)
 {
+    _paint_ctx.reset();
     if (guides.empty() || !tpl) return;
     p->setPen(cosmetic_pen(GUIDE_COLOUR, 1, Qt::DashLine));
     const double W = tpl->width, H = tpl->height;

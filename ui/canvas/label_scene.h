@@ -36,7 +36,7 @@ public:
     explicit LabelScene(ContextProvider ctx_provider);
     ~LabelScene() override;
 
-    // Called at every paint of an element for the context its texts resolve in.
+    // Asked once a paint of the scene for the context its texts resolve in.
     ContextProvider ctx;
     // The template shown and its project (embedded pictures); either may be null.
     TemplatePtr tpl;
@@ -62,6 +62,11 @@ public:
     std::vector<std::pair<QString, QPointF>> _move_start;
     // Items taken out by a rebuild and not yet deleted.
     std::vector<ElementItem*> _retired;
+
+    // The context the element items draw with: asked of the provider once at the start of a paint
+    // of the scene (every item of one paint then shows the same record and minute), or afresh when
+    // an item is painted outside one.
+    Context paint_context() const;
 
     // The background draws the last rendered label into the other positions of the liner.
     bool shows_ghost() const;
@@ -112,6 +117,8 @@ protected:
     void drawForeground(QPainter* p, const QRectF& rect) override;
 
 private:
+    // The context of the paint under way, from the background to the foreground.
+    std::optional<Context> _paint_ctx;
     std::vector<ElementItem*> selected_element_items() const;
     void draw_liner(QPainter* p);
     void draw_shadow(QPainter* p);

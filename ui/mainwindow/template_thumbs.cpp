@@ -2,9 +2,42 @@
 
 #include <QString>
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 namespace orvanta {
+
+namespace {
+
+// A separate copy of every field and element, made without the file form. A field left out here
+// would only make the copy differ from t, so the thumbnail would be drawn again, never reused wrongly.
+std::shared_ptr<const Template> copy_of(const Template& t)
+{
+    auto copy = std::make_shared<Template>();
+    copy->name = t.name;
+    copy->width = t.width;
+    copy->height = t.height;
+    copy->dpi = t.dpi;
+    copy->printer = t.printer;
+    copy->mode = t.mode;
+    copy->offset_x = t.offset_x;
+    copy->offset_y = t.offset_y;
+    copy->rotate180 = t.rotate180;
+    copy->counter_start = t.counter_start;
+    copy->counter_step = t.counter_step;
+    copy->safe_margin = t.safe_margin;
+    copy->columns = t.columns;
+    copy->col_gap = t.col_gap;
+    copy->side_margin = t.side_margin;
+    copy->row_gap = t.row_gap;
+    copy->media = t.media;
+    copy->fill_order = t.fill_order;
+    copy->id = t.id;
+    copy->elements.reserve(t.elements.size());
+    for (const ElementPtr& el : t.elements)
+        copy->elements.push_back(el ? el->clone(false) : nullptr);
+    return copy;
+}
+
+} // namespace
 
 QIcon TemplateThumbs::find(const Template& t, const Context& ctx) const
 {
@@ -31,8 +64,7 @@ void TemplateThumbs::store(const Template& t, const Context& ctx, const QIcon& i
         kept.push_front(std::move(again));
         return;
     }
-    // The file form holds every field, so its copy compares equal to t until t changes.
-    kept.push_front(Drawn { Template::from_dict(t.to_dict()), with, icon });
+    kept.push_front(Drawn { copy_of(t), with, icon });
     if (kept.size() > KEPT_PER_TEMPLATE) kept.pop_back();
 }
 
