@@ -412,13 +412,65 @@ void LabelScene::draw_shadow(QPainter* p)
     const double s = std::max(px_per_mm, 0.1);
     // Three translucent layers, darkest nearest the label; offsets are screen pixels.
     const std::array<std::pair<int, int>, 3> layers = { { { 3, 10 }, { 2, 16 }, { 1, 22 } } };
-    // The white label covers the screen pixels wholly inside it: the fills leave those out, so
-    // only the thin edge that shows is blended. A pixel's margin keeps every partly covered one.
+    const auto fill_layers = [&](QPainter& painter) {
+        for (const auto& [distance, alpha] : layers) {
+            const double o = distance * 1.2 / s;
+            painter.fillRect(QRectF(-0.2 * o, o, W + o, H + 0.5 * o), QColor(30, 40, 60, alpha));
+        }
+    };
+    // The white label covers the screen pixels wholly inside it: only the edge around them shows.
+    // A pixel's margin keeps every partly covered one.
     const QTransform to_screen = p->transform();
     const QRectF label = to_screen.mapRect(QRectF(0, 0, W, H));
     const QRect hidden(QPoint(int(std::ceil(label.left())) + 1, int(std::ceil(label.top())) + 1),
         QPoint(int(std::floor(label.right())) - 2, int(std::floor(label.bottom())) - 2));
-    const bool clip = to_screen.type() <= QTransform::TxScale && hidden.isValid();
+    const bool plain = to_screen.type() <= QTransform::TxScale;
+
+    // Blending three large fills costs more than the rest of the canvas together, so the shadow is
+    // blended once over the canvas colour, at the same screen positions, and copied until the
+    // zoom, the scroll position or the label's size changes.
+    const QPaintDevice* device = p->device();
+    QRect area;
+    if (plain && device && device->devicePixelRatioF() == 1.0 && p->opacity() == 1.0
+        && p->compositionMode() == QPainter::CompositionMode_SourceOver) {
+        const double far = 3 * 1.2 / s;
+        area = to_screen.mapRect(QRectF(-0.2 * far, 0, W + far, H + 2 * far))
+                   .toAlignedRect()
+                   .adjusted(-1, -1, 1, 1)
+                   .intersected(QRect(0, 0, device->width(), device->height()));
+    }
+    if (!area.isEmpty()) {
+        KeptShadow& kept = _kept_shadow;
+        if (kept.image.isNull() || kept.at != to_screen || kept.width != W || kept.height != H
+            || kept.zoom != s || kept.area != area || kept.hints != p->renderHints()) {
+            kept.image = QImage(area.right() + 1, area.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
+            kept.image.fill(QColor(theme::CANVAS));
+            QPainter painter(&kept.image);
+            painter.setRenderHints(p->renderHints());
+            painter.setTransform(to_screen);
+            fill_layers(painter);
+            painter.end();
+            kept = KeptShadow { kept.image, to_screen, W, H, s, area, p->renderHints() };
+        }
+        p->save();
+        p->resetTransform();
+        const auto copy = [&](const QRect& part) {
+            if (!part.isEmpty()) p->drawImage(part.topLeft(), kept.image, part);
+        };
+        const QRect hole = hidden & area;
+        if (hole.isEmpty()) {
+            copy(area);
+        } else {
+            copy(QRect(area.topLeft(), QPoint(area.right(), hole.top() - 1)));
+            copy(QRect(QPoint(area.left(), hole.bottom() + 1), area.bottomRight()));
+            copy(QRect(QPoint(area.left(), hole.top()), QPoint(hole.left() - 1, hole.bottom())));
+            copy(QRect(QPoint(hole.right() + 1, hole.top()), QPoint(area.right(), hole.bottom())));
+        }
+        p->restore();
+        return;
+    }
+
+    const bool clip = plain && hidden.isValid();
     if (clip) {
         p->save();
         p->resetTransform();
@@ -426,10 +478,7 @@ void LabelScene::draw_shadow(QPainter* p)
         p->setClipRegion(QRegion(around).subtracted(hidden), Qt::IntersectClip);
         p->setTransform(to_screen);
     }
-    for (const auto& [distance, alpha] : layers) {
-        const double o = distance * 1.2 / s;
-        p->fillRect(QRectF(-0.2 * o, o, W + o, H + 0.5 * o), QColor(30, 40, 60, alpha));
-    }
+    fill_layers(*p);
     if (clip) p->restore();
 }
 

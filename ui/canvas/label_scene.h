@@ -9,11 +9,14 @@
 
 #include <QGraphicsScene>
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -119,6 +122,16 @@ protected:
 private:
     // The context of the paint under way, from the background to the foreground.
     std::optional<Context> _paint_ctx;
+    // The shadow blended over the canvas colour in screen pixels, with what it was drawn for.
+    struct KeptShadow {
+        QImage image;
+        QTransform at;
+        double width = 0;
+        double height = 0;
+        double zoom = 0;
+        QRect area;
+        QPainter::RenderHints hints;
+    } _kept_shadow;
     std::vector<ElementItem*> selected_element_items() const;
     void draw_liner(QPainter* p);
     void draw_shadow(QPainter* p);

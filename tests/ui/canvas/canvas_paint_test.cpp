@@ -149,6 +149,33 @@ TEST(CanvasPaint, SingleLabelHasShadowAndNoStrip)
     EXPECT_LE(colour_distance(image.pixel(v.px(25, 0) - QPoint(0, 3)), canvas), 1) << "no shadow above";
 }
 
+// The shadow is blended once and copied while nothing it depends on changes: after each change of
+// zoom, scroll position or label size the canvas equals one painted by a scene that never drew.
+TEST(CanvasPaint, KeptShadowFollowsZoomScrollAndSize)
+{
+    PaintedView v(label(50, 30, 0), 8, QPointF(25, 15));
+    v.grab();
+    const auto expect_as_fresh = [&](double ppm, QPointF centre, const char* after) {
+        SCOPED_TRACE(after);
+        v.view.set_zoom(ppm);
+        v.view.centerOn(centre);
+        const QImage kept = v.grab();
+        PaintedView fresh(label(v.scene.tpl->width, v.scene.tpl->height, 0), ppm, centre);
+        ASSERT_EQ(fresh.view.transform(), v.view.transform());
+        ASSERT_EQ(fresh.px(0, 0), v.px(0, 0));
+        EXPECT_TRUE(kept == fresh.grab());
+        const QRgb below = kept.pixel(v.px(25, v.scene.tpl->height) + QPoint(0, 2));
+        EXPECT_LT(qRed(below), qRed(QColor(theme::CANVAS).rgb())) << "the shadow shows under the label";
+    };
+    expect_as_fresh(8, QPointF(25, 15), "the same view again");
+    expect_as_fresh(11.3, QPointF(25, 15), "a zoom in");
+    expect_as_fresh(11.3, QPointF(21.7, 12.2), "a scroll");
+    v.scene.tpl->height = 36.5;
+    v.scene.update_scene_rect();
+    expect_as_fresh(11.3, QPointF(21.7, 12.2), "a taller label");
+    expect_as_fresh(6.1, QPointF(25, 18), "a zoom out");
+}
+
 // Whether a vertical grid line is drawn near x_mm in the middle of the label.
 bool line_near(PaintedView& v, const QImage& image, double x_mm)
 {
