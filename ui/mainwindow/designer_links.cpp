@@ -12,6 +12,7 @@
 #include "ui/panels/properties_panel.h"
 #include "ui/panels/templates_panel.h"
 
+#include <QApplication>
 #include <QTimer>
 
 namespace orvanta {
@@ -218,10 +219,28 @@ void MainWindow::props_show_selection()
     props_show_for(_selected());
 }
 
+void MainWindow::props_show_restored(const Template& settings_before)
+{
+    const std::vector<ElementPtr> selected = _selected();
+    QWidget* focused = QApplication::focusWidget();
+    // Settings changed since the build (through the panel or elsewhere) or by the undo, and a
+    // focused editor that may hold a typed value the build would commit first, all build anew.
+    const bool same = selected.empty() && template_ && _props_shown.tpl == template_
+        && _props_shown.els.empty() && _props_shown.settings && *_props_shown.settings == settings_before
+        && settings_before == *template_copy(*template_, false) && !(focused && props->isAncestorOf(focused));
+    if (!same) {
+        props_show_for(selected);
+        return;
+    }
+    // The selection the rebuild announced is the one shown: the gathered change builds nothing.
+    _props_shown.selection_changes = _selection_changes;
+}
+
 void MainWindow::props_show_for(const std::vector<ElementPtr>& els)
 {
     props->show_for(template_, els);
-    _props_shown = { template_, els, _selection_changes };
+    _props_shown = { template_, els, _selection_changes,
+        template_ && els.empty() ? template_copy(*template_, false) : nullptr };
 }
 
 void MainWindow::props_refresh_geometry(const ElementPtr& el)

@@ -36,6 +36,7 @@ void MainWindow::restore_state(const QString& tid, Snapshot state)
     const TemplatePtr t = project_->template_by_id(tid);
     if (!t) return;
     const QStringList keep = canvas_selected_ids();
+    const std::shared_ptr<const Template> settings_before = template_copy(*t, false);
     t->load_state(*state);
     // The baseline is the step's own form, not a copy of it.
     _snaps[tid] = std::move(state);
@@ -46,7 +47,7 @@ void MainWindow::restore_state(const QString& tid, Snapshot state)
         switch_template(tid);
     }
     templates_reload();
-    props_show_selection();
+    props_show_restored(*settings_before);
     mark_dirty();
     schedule_refresh();
 }

@@ -113,6 +113,8 @@ public:
         TemplatePtr tpl;
         std::vector<ElementPtr> els;
         int selection_changes = -1;
+        // The template's settings the template panel was built from; none for an element panel.
+        std::shared_ptr<const Template> settings;
     } _props_shown;
     // What every element item last drew with; none when unknown or when some item drew with another.
     std::optional<DrawnContext> _items_drawn;
@@ -283,6 +285,9 @@ private:
     void preview_set_warnings(const std::vector<RenderWarning>& warnings);
     void preview_set_summary(const QString& summary);
     void props_show_selection();
+    // After an undo: builds the panel for the selection unless it would be the template panel it
+    // already shows, built from the settings the template had before the undo and has after it.
+    void props_show_restored(const Template& settings_before);
     void props_show_for(const std::vector<ElementPtr>& els);
     void props_refresh_geometry(const ElementPtr& el);
 };

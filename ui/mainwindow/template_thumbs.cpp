@@ -5,11 +5,7 @@
 
 namespace orvanta {
 
-namespace {
-
-// A separate copy of every field and element, made without the file form. A field left out here
-// would only make the copy differ from t, so the thumbnail would be drawn again, never reused wrongly.
-std::shared_ptr<const Template> copy_of(const Template& t)
+std::shared_ptr<const Template> template_copy(const Template& t, bool with_elements)
 {
     auto copy = std::make_shared<Template>();
     copy->name = t.name;
@@ -31,13 +27,12 @@ std::shared_ptr<const Template> copy_of(const Template& t)
     copy->media = t.media;
     copy->fill_order = t.fill_order;
     copy->id = t.id;
+    if (!with_elements) return copy;
     copy->elements.reserve(t.elements.size());
     for (const ElementPtr& el : t.elements)
         copy->elements.push_back(el ? el->clone(false) : nullptr);
     return copy;
 }
-
-} // namespace
 
 QIcon TemplateThumbs::find(const Template& t, const Context& ctx) const
 {
@@ -64,7 +59,7 @@ void TemplateThumbs::store(const Template& t, const Context& ctx, const QIcon& i
         kept.push_front(std::move(again));
         return;
     }
-    kept.push_front(Drawn { copy_of(t), with, icon });
+    kept.push_front(Drawn { template_copy(t), with, icon });
     if (kept.size() > KEPT_PER_TEMPLATE) kept.pop_back();
 }
 

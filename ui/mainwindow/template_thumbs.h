@@ -13,6 +13,10 @@
 
 namespace orvanta {
 
+// A separate copy of every field of t, and of its elements unless with_elements is false. A field
+// left out would only make the copy compare unequal to t: callers then draw or build again.
+std::shared_ptr<const Template> template_copy(const Template& t, bool with_elements = true);
+
 class TemplateThumbs {
 public:
     // The thumbnail drawn before from these very inputs, or a null icon.

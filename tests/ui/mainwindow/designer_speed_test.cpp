@@ -8,6 +8,7 @@
 #include "ui/panels/templates_panel.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTime>
 #include <QUndoStack>
@@ -124,6 +125,41 @@ TEST_F(DesignerSpeed, SwitchAndUndoBuildThePropertiesPanelOnce)
     mark_panel();
     QApplication::processEvents();
     EXPECT_FALSE(panel_rebuilt());
+}
+
+// The template panel shows nothing of the elements: an undo of an element edit with nothing
+// selected leaves it as it is, unless the settings it was built from changed meanwhile.
+TEST_F(DesignerSpeed, UndoOfAnElementEditKeepsTheTemplatePanelBuiltFromTheSameSettings)
+{
+    const auto name_shown = [&](const QString& name) {
+        for (const QLineEdit* edit : win->props->widget()->findChildren<QLineEdit*>())
+            if (edit->text() == name) return true;
+        return false;
+    };
+    const auto move_first = [&] {
+        const ElementPtr el = tpl(0)->elements.front();
+        el->x += 1.5;
+        win->elements_edited({ el }, std::nullopt);
+        settle();
+        QApplication::processEvents();
+    };
+    ASSERT_TRUE(win->props->els.empty());
+    move_first();
+    mark_panel();
+    win->undo->undo();
+    QApplication::processEvents();
+    EXPECT_FALSE(panel_rebuilt());
+    EXPECT_TRUE(name_shown(tpl(0)->name));
+    EXPECT_EQ(tpl(0)->elements.front()->x, 2.0);
+
+    // Renamed from the templates list, which leaves the panel's name field as it was built.
+    win->rename_template(tpl(0)->id, QStringLiteral("מחיר מדף"));
+    move_first();
+    mark_panel();
+    win->undo->undo();
+    QApplication::processEvents();
+    EXPECT_TRUE(panel_rebuilt());
+    EXPECT_TRUE(name_shown(QStringLiteral("מחיר מדף")));
 }
 
 TEST_F(DesignerSpeed, ASelectionAnnouncedAfterTheBuildStillRebuildsThePanel)
