@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/error_log.h"
+#include "app/toolkit_texts.h"
 #include "platform/fonts.h"
 #include "ui/printing/driver_printer.h"
 #include "ui/theme/icons.h"
@@ -35,6 +36,8 @@ void configure_application(QApplication& app)
     app.setWindowIcon(theme::app_icon());
     // Driver printing needs Qt Print Support, which only this layer links; core reaches it through the factory.
     install_driver_printing();
+    // Before any window exists, so the toolkit's own dialogs, menus and buttons speak Hebrew too.
+    install_toolkit_texts(app);
 }
 
 } // namespace orvanta

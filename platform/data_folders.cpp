@@ -37,6 +37,11 @@ QString data_dir()
     return folder;
 }
 
+QString former_projects_dir()
+{
+    return QDir(home_dir()).filePath(QStringLiteral(".tarvel-mirelune/Projects"));
+}
+
 QString log_dir_target()
 {
     // An empty ProgramData counts as unset: taken as set it would scatter the logs into

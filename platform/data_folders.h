@@ -13,6 +13,11 @@ QString home_dir();
 // the caller decides what that means for its file.
 QString data_dir();
 
+// Where projects went by default before they went to the documents folder: "Projects" in the data
+// folder. Projects there still open from the recent list and the station still offers them.
+// Worked out only, never created.
+QString former_projects_dir();
+
 // Where the program's logs lie: "Tarvel Mirelune/logs" under ProgramData when that variable holds
 // a folder, else under the home folder; the home folder itself when the folder cannot be created.
 // Created with every missing parent. Never throws.

@@ -1,6 +1,7 @@
 #include "platform/file_lock.h"
 
 #include "platform/atomic_file.h"
+#include "platform/system_error_text.h"
 
 #include <QFile>
 #include <cerrno>
@@ -15,7 +16,7 @@ namespace {
 
 [[noreturn]] void fail(const QString& path, int error_number)
 {
-    const QString reason = QString::fromStdString(std::system_category().message(error_number));
+    const QString reason = system_error_text(error_number);
     throw FileWriteError(QStringLiteral("שמירת הקובץ נכשלה: %1\n%2").arg(path, reason));
 }
 

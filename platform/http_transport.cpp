@@ -67,7 +67,7 @@ public:
         Transfer transfer;
         transfer.limit = options_.max_response_bytes;
         transfer.aborted = &aborted_;
-        const long timeout = request.timeout_seconds > 0 ? request.timeout_seconds : 15;
+        const long timeout_ms = request.timeout_ms > 0 ? request.timeout_ms : 15000;
 
         curl_easy_setopt(handle, CURLOPT_URL, url.constData());
         // The station key travels in a header: never over plain HTTP, never to another host.
@@ -85,10 +85,9 @@ public:
         curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.constData());
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, timeout);
-        // Fewer than one byte a second for the whole time-out counts as a dead connection.
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, timeout);
+        // One limit for the whole exchange: a relay that answers slowly or not at all is given up
+        // when it runs out, whatever part of the exchange it is in.
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeout_ms);
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_data);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);

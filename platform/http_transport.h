@@ -15,8 +15,8 @@ struct HttpRequest {
     QString url;
     std::vector<std::pair<QByteArray, QByteArray>> headers; // name, value; in sending order
     QByteArray body;
-    // Bounds the connection attempt and every wait for data, not the exchange as a whole.
-    int timeout_seconds = 15;
+    // Bounds the whole exchange, from the connection attempt to the last byte of the answer.
+    int timeout_ms = 15000;
 };
 
 struct HttpResponse {

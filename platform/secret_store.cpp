@@ -159,16 +159,43 @@ bool keyring_store(const QByteArray& secret)
     return stored;
 }
 
+// The secret, none when the service answers that no such entry exists; SecretUnavailable when the
+// entry may be there but cannot be read (locked keyring, dismissed prompt, no service on the bus).
 std::optional<QByteArray> keyring_lookup()
 {
     GError* error = nullptr;
     gchar* found
         = secret_password_lookup_sync(station_schema(), nullptr, &error, "purpose", "station_key", nullptr);
-    if (error) g_error_free(error);
-    if (!found) return std::nullopt;
-    QByteArray secret(found);
-    secret_password_free(found);
-    return secret;
+    if (error) {
+        const std::string text = error->message ? error->message : "secret service error";
+        g_error_free(error);
+        // The service may have gone or been restarted: the next try connects afresh.
+        secret_service_disconnect();
+        throw SecretUnavailable(text);
+    }
+    if (found) {
+        QByteArray secret(found);
+        secret_password_free(found);
+        return secret;
+    }
+    // No secret also comes back when the keyring stayed locked; only a search that sees locked
+    // entries too tells "not there" from "not open".
+    GList* items = secret_password_search_sync(
+        station_schema(), SECRET_SEARCH_ALL, nullptr, &error, "purpose", "station_key", nullptr);
+    if (error) {
+        const std::string text = error->message ? error->message : "secret service error";
+        g_error_free(error);
+        g_list_free_full(items, g_object_unref);
+        secret_service_disconnect();
+        throw SecretUnavailable(text);
+    }
+    const bool exists = items != nullptr;
+    g_list_free_full(items, g_object_unref);
+    if (exists) {
+        secret_service_disconnect();
+        throw SecretUnavailable("the keyring is locked");
+    }
+    return std::nullopt;
 }
 
 class DefaultStore final : public SecretStore {
@@ -186,11 +213,14 @@ public:
         return sealed_->protect(secret);
     }
 
+    QByteArray protect_at_once(const QByteArray& secret) override { return sealed_->protect(secret); }
+
     std::optional<QByteArray> unprotect(const QByteArray& token) override
     {
-        if (token.startsWith(KEYRING_PREFIX))
-            return qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") ? keyring_lookup() : std::nullopt;
-        return sealed_->unprotect(token);
+        if (!token.startsWith(KEYRING_PREFIX)) return sealed_->unprotect(token);
+        // A session without its bus (yet) has not lost the entry.
+        if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) throw SecretUnavailable("no session bus");
+        return keyring_lookup();
     }
 
 private:

@@ -16,14 +16,25 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The secret exists but cannot be had now: the keyring is locked, its unlock prompt was dismissed,
+// or the secret service does not answer. Not a lost secret: ask again later.
+class SecretUnavailable : public SecretStoreError {
+public:
+    using SecretStoreError::SecretStoreError;
+};
+
 class SecretStore {
 public:
     virtual ~SecretStore() = default;
     // A token (printable ASCII) from which unprotect() gives the secret back. Throws
-    // SecretStoreError when the secret cannot be kept.
+    // SecretStoreError when the secret cannot be kept. May wait for the user (a keyring prompt):
+    // never call it holding a lock that another thread waits on, nor on the interface thread.
     virtual QByteArray protect(const QByteArray& secret) = 0;
-    // The secret of a token, or none when it cannot be had (damaged, another machine's key,
-    // the entry gone).
+    // Like protect(), but never waits on anything outside the program (no secret service).
+    virtual QByteArray protect_at_once(const QByteArray& secret) { return protect(secret); }
+    // The secret of a token, or none when it no longer exists (damaged, another machine's key, the
+    // entry gone). Throws SecretUnavailable when it exists but cannot be read now. May wait as
+    // protect() does.
     virtual std::optional<QByteArray> unprotect(const QByteArray& token) = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "core/datasource/csv_file_bytes.h"
 
 #include "core/datasource/data_error.h"
+#include "platform/system_error_text.h"
 
 #include <QFile>
 #include <algorithm>
@@ -17,8 +18,8 @@ constexpr std::uint64_t UNKNOWN_POSITION = std::numeric_limits<std::uint64_t>::m
 
 [[noreturn]] void throw_for_errno(int error)
 {
-    if (error == EACCES || error == EPERM) throw FileAccessDenied(std::strerror(error));
-    throw ReaderError(error ? std::strerror(error) : "read error");
+    if (error == EACCES || error == EPERM) throw FileAccessDenied(system_error_text(error).toStdString());
+    throw ReaderError(system_error_text(error ? error : EIO).toStdString());
 }
 
 } // namespace

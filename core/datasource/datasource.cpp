@@ -1,10 +1,10 @@
 #include "core/datasource/datasource.h"
 
-#include "core/model/model.h"
-#include "core/model/number_text.h"
 #include "core/datasource/reader_csv.h"
 #include "core/datasource/reader_xls.h"
 #include "core/datasource/reader_xlsx.h"
+#include "core/model/model.h"
+#include "core/model/number_text.h"
 #include "core/model/unicode_text.h"
 
 #include <QFileInfo>
@@ -86,7 +86,8 @@ template <typename Read> auto translated(const QString& prefix, Read&& read) -> 
     try {
         return read();
     } catch (const FileAccessDenied&) {
-        throw DataError(MSG_FILE_LOCKED);
+        // No program locks a file against reading here: a refusal is a matter of permissions.
+        throw DataError(MSG_ACCESS_DENIED);
     } catch (const DataError&) {
         throw;
     } catch (const std::exception& error) {

@@ -24,7 +24,7 @@ inline const QString ROW_KEY = QStringLiteral("__row__");
 // The user's messages for failures to read a table.
 inline const QString MSG_FILE_NOT_FOUND = QStringLiteral("קובץ הנתונים לא נמצא");
 inline const QString MSG_UNSUPPORTED_KIND = QStringLiteral("סוג קובץ לא נתמך. נתמכים: xlsx, xls, csv");
-inline const QString MSG_FILE_LOCKED = QStringLiteral("הקובץ נעול על ידי תוכנה אחרת. סגור אותו ונסה שוב");
+inline const QString MSG_ACCESS_DENIED = QStringLiteral("אין הרשאה לקרוא את הקובץ. בדוק את ההרשאות ונסה שוב");
 inline const QString MSG_READ_FAILED = QStringLiteral("שגיאה בקריאת הקובץ: ");
 inline const QString MSG_OPEN_FAILED = QStringLiteral("לא ניתן לפתוח את הקובץ: ");
 

@@ -4,6 +4,7 @@
 #include "core/datasource/hebrew_code_pages.h"
 #include "core/datasource/reader_csv_stream.h"
 #include "core/model/unicode_text.h"
+#include "platform/system_error_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -194,8 +195,8 @@ QByteArray read_file_bytes(const QString& path)
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(native.constData(), "rb"), &std::fclose);
     if (!file) {
         const int error = errno;
-        if (error == EACCES || error == EPERM) throw FileAccessDenied(std::strerror(error));
-        throw ReaderError(std::strerror(error));
+        if (error == EACCES || error == EPERM) throw FileAccessDenied(system_error_text(error).toStdString());
+        throw ReaderError(system_error_text(error).toStdString());
     }
     QByteArray bytes;
     // Reserving the size up front keeps a large file from being copied on every chunk.
@@ -213,8 +214,8 @@ QByteArray read_file_bytes(const QString& path)
         if (got < kChunk) {
             if (std::ferror(file.get())) {
                 const int error = errno;
-                if (error == EACCES || error == EPERM) throw FileAccessDenied(std::strerror(error));
-                throw ReaderError(error ? std::strerror(error) : "read error");
+                if (error == EACCES || error == EPERM) throw FileAccessDenied(system_error_text(error).toStdString());
+                throw ReaderError(system_error_text(error ? error : EIO).toStdString());
             }
             break;
         }

@@ -3,6 +3,7 @@
 #include "core/datasource/data_error.h"
 #include "core/datasource/datasource.h"
 #include "core/model/number_text.h"
+#include "platform/system_error_text.h"
 
 #include <QFile>
 #include <cerrno>
@@ -149,8 +150,8 @@ FILE* open_workbook_file(const QString& path)
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (file) return file;
     const int code = errno;
-    if (code == EACCES || code == EPERM) throw FileAccessDenied(std::strerror(code));
-    throw ReaderError(std::strerror(code));
+    if (code == EACCES || code == EPERM) throw FileAccessDenied(system_error_text(code).toStdString());
+    throw ReaderError(system_error_text(code).toStdString());
 }
 
 } // namespace orvanta

@@ -2,12 +2,14 @@
 
 #include "core/model/number_text.h"
 #include "platform/data_folders.h"
+#include "platform/system_error_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <filesystem>
@@ -21,16 +23,13 @@ QString uid()
     return QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
+// Where a file manager shows the projects and a backup finds them; the desktop names the folder
+// (xdg-user-dirs), so a Hebrew desktop's "מסמכים" is used.
 QString default_projects_dir()
 {
-    QString folder;
-    try {
-        folder = data_dir();
-    } catch (const std::filesystem::filesystem_error&) {
-        // This call never fails; the caller finds out when it uses the folder.
-        folder = QDir(home_dir()).filePath(QStringLiteral(".tarvel-mirelune"));
-    }
-    return QDir(folder).filePath(QStringLiteral("Projects"));
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty()) documents = QDir(home_dir()).filePath(QStringLiteral("Documents"));
+    return QDir(documents).filePath(QStringLiteral("Orvanta"));
 }
 
 QString DataSource::kind() const
@@ -269,12 +268,12 @@ QString Project::add_asset(const QString& file_path)
 {
     QFile file(file_path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ProjectError(
-            QStringLiteral("לא ניתן לקרוא את קובץ התמונה: %1\n%2").arg(file_path, file.errorString()));
+        throw ProjectError(QStringLiteral("לא ניתן לקרוא את קובץ התמונה: %1\n%2")
+                               .arg(file_path, system_error_text(file.errorString())));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw ProjectError(
-            QStringLiteral("לא ניתן לקרוא את קובץ התמונה: %1\n%2").arg(file_path, file.errorString()));
+        throw ProjectError(QStringLiteral("לא ניתן לקרוא את קובץ התמונה: %1\n%2")
+                               .arg(file_path, system_error_text(file.errorString())));
     const QString key = uid();
     AssetEntry entry;
     entry.members.push_back({ QStringLiteral("name"), QFileInfo(file_path).fileName().toUtf8() });

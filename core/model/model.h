@@ -95,7 +95,7 @@ inline const QString FORMAT_TAG = QStringLiteral("tarvel-mirelune");
 // A new identifier: 8 lowercase hexadecimal digits, 32 random bits. Uniqueness is not checked.
 QString uid();
 
-// The default folder of project files: "Projects" in the application data folder. Not created.
+// The default folder of project files: "Orvanta" in the desktop's documents folder. Not created.
 QString default_projects_dir();
 
 // One item on a label. `type` must be given ("text", "barcode", "image", "line", "rect");

@@ -4,6 +4,7 @@
 #include "core/model/json_writer.h"
 #include "core/model/model.h"
 #include "platform/atomic_file.h"
+#include "platform/system_error_text.h"
 
 #include <QFile>
 
@@ -392,7 +393,7 @@ private:
 
 QString read_failure(const QString& path, const QFile& file)
 {
-    return QStringLiteral("לא ניתן לקרוא את הקובץ: %1\n%2").arg(path, file.errorString());
+    return QStringLiteral("לא ניתן לקרוא את הקובץ: %1\n%2").arg(path, system_error_text(file.errorString()));
 }
 
 Json parse_file(const QString& path)

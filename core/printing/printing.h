@@ -18,7 +18,7 @@ namespace orvanta {
 // Print paths, in the order the screens list them: key, display text. "auto" is no path; a
 // template's mode "auto" means the path follows the printer's name.
 inline const std::array<std::pair<QString, QString>, 3> MODES = { {
-    { QStringLiteral("driver"), QStringLiteral("Driver (Windows)") },
+    { QStringLiteral("driver"), QStringLiteral("Driver (CUPS)") },
     { QStringLiteral("tspl"), QStringLiteral("RAW · TSPL") },
     { QStringLiteral("zpl"), QStringLiteral("RAW · ZPL") },
 } };

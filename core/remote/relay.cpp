@@ -2,6 +2,9 @@
 
 #include "core/model/unicode_text.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace orvanta {
 
 namespace {
@@ -32,6 +35,13 @@ std::optional<Json> parse_object(const QByteArray& body)
     return std::nullopt;
 }
 
+// The interface thread must never wait on the secret service (a keyring prompt may stand for minutes).
+bool on_interface_thread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
 } // namespace
 
 Relay::Relay(StationConfigPtr config, std::shared_ptr<HttpTransport> transport)
@@ -59,7 +69,8 @@ Json Relay::exchange(
         std::lock_guard hold(c->lock);
         const auto it = c->data.find("base");
         if (it != c->data.end() && it->is_string()) base = QString::fromStdString(it->get<std::string>());
-        if (truthy_member(c->data, "station_id") && truthy_member(c->data, "station_key"))
+        if (truthy_member(c->data, "station_id") && truthy_member(c->data, "station_key")
+            && !c->data["station_key"].is_object())
             identity = Identity { c->data["station_id"], c->data["station_key"] };
     }
     if (used) *used = identity;
@@ -78,7 +89,7 @@ Json Relay::exchange(
     request.body = empty_body
         ? QByteArray("{}")
         : QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
-    request.timeout_seconds = timeout_seconds;
+    request.timeout_ms = timeout_seconds * 1000;
 
     HttpResponse response;
     try {
@@ -104,14 +115,21 @@ Json Relay::exchange(
 void Relay::ensure_registered(const Json& info)
 {
     if (registered()) return;
-    std::lock_guard registration(registration_lock_);
-    if (registered()) return;
-    const Json answer = call(QStringLiteral("station.register"), info);
-    if (!truthy_member(answer, "station_id") || !truthy_member(answer, "station_key"))
-        throw RelayError(MSG_BAD_RESPONSE, "bad_response");
+    {
+        std::lock_guard registration(registration_lock_);
+        if (registered()) return;
+        // A key that cannot be read now is still the shop's pairing: registering anew would lose it.
+        if (c->key_sealed()) throw RelayError(MSG_KEYRING_WAIT, "keyring");
+        const Json answer = call(QStringLiteral("station.register"), info);
+        if (!truthy_member(answer, "station_id") || !truthy_member(answer, "station_key"))
+            throw RelayError(MSG_BAD_RESPONSE, "bad_response");
+        std::lock_guard hold(c->lock);
+        c->data["station_id"] = answer["station_id"];
+        c->data["station_key"] = answer["station_key"];
+    }
+    // The identity is in use from here; its protection may wait on the keyring with no lock held.
+    protect_station_key(*c, !on_interface_thread());
     std::lock_guard hold(c->lock);
-    c->data["station_id"] = answer["station_id"];
-    c->data["station_key"] = answer["station_key"];
     save_config(*c);
 }
 
@@ -127,7 +145,8 @@ Json Relay::hello(const Json& info)
         std::lock_guard registration(registration_lock_);
         std::lock_guard hold(c->lock);
         std::optional<Identity> stored;
-        if (truthy_member(c->data, "station_id") && truthy_member(c->data, "station_key"))
+        if (truthy_member(c->data, "station_id") && truthy_member(c->data, "station_key")
+            && !c->data["station_key"].is_object())
             stored = Identity { c->data["station_id"], c->data["station_key"] };
         // Another thread may have renewed it meanwhile; then the new identity is used as it is.
         if (stored == refused) {

@@ -38,6 +38,9 @@ private:
 
 inline const QString MSG_NO_CONNECTION = QStringLiteral("אין חיבור לשרת Tarvel");
 inline const QString MSG_BAD_RESPONSE = QStringLiteral("תשובה לא תקינה מהשרת");
+// The stored key is there but the keyring is locked (or does not answer): the code of this
+// RelayError is "keyring"; nothing was sent.
+inline const QString MSG_KEYRING_WAIT = QStringLiteral("ממתין לפתיחת מחזיק המפתחות. פתח אותו ונסה שוב.");
 
 // Time-outs in seconds: the catalogue carries preview pictures and gets longer.
 inline constexpr int RELAY_TIMEOUT_S = 15;
@@ -58,7 +61,9 @@ public:
     Json call(const QString& route, const Json& body = Json(), int timeout_seconds = RELAY_TIMEOUT_S);
 
     // Registers when the station has no identity yet, stores it and saves the configuration.
-    // Two threads at once send one registration.
+    // Two threads at once send one registration. A stored key that is not open yet is never
+    // replaced: that raises the "keyring" error instead. The new key is protected before the save,
+    // on a worker through the secret service, on the interface thread by what never waits.
     void ensure_registered(const Json& info);
     // "station.hello"; a refusal "station_auth" drops the identity, registers anew and says hello
     // once more.

@@ -22,6 +22,9 @@ struct RemoteService::Workers {
     int running = 0;
     std::atomic<bool> busy { false }; // a poll cycle runs; cleared on every way out of it
     std::atomic<int> fails { 0 }; // consecutive failed polls; the poll worker's alone
+    // A hello worker is asking the keyring for the key. One at a time: a prompt may stand for
+    // minutes, and the hellos meanwhile must not pile up behind it.
+    std::atomic<bool> opening_key { false };
 
     // Runs fn with the service while it is alive, holding it alive meanwhile; false when it is gone.
     template <typename Fn> bool with_receiver(Fn&& fn)
@@ -194,6 +197,10 @@ void RemoteService::hello()
         std::optional<Json> answer;
         std::optional<RelayFailure> failure;
         try {
+            if (relay->c->key_sealed() && !workers->opening_key.exchange(true)) {
+                const std::shared_ptr<void> done(nullptr, [&](void*) { workers->opening_key.store(false); });
+                open_station_key(*relay->c);
+            }
             relay->ensure_registered(station);
             answer = relay->hello(station);
         } catch (const RelayError& error) {
@@ -205,6 +212,12 @@ void RemoteService::hello()
 
 void RemoteService::_on_hello(const std::optional<Json>& answer, const std::optional<RelayFailure>& error)
 {
+    waiting_for_keyring_ = error && error->code == QLatin1String("keyring");
+    if (waiting_for_keyring_) {
+        // Not the relay's doing: what the station knew of it stands.
+        emit changed();
+        return;
+    }
     {
         std::lock_guard hold(state_lock_);
         if (error || !answer) {
@@ -225,6 +238,10 @@ void RemoteService::_on_hello(const std::optional<Json>& answer, const std::opti
 
 std::optional<std::pair<QString, QString>> RemoteService::chip_text() const
 {
+    // Shown paired or not: until the key is read, the relay cannot say, and the shop must know why
+    // the phones get nothing.
+    if (waiting_for_keyring_)
+        return std::pair { QStringLiteral("טלפון · ממתין לפתיחת מחזיק המפתחות"), QStringLiteral("warn") };
     if (!paired_) return std::nullopt;
     if (!online_) return std::pair { QStringLiteral("טלפון · אין חיבור לשרת"), QStringLiteral("warn") };
     if (!accepting())

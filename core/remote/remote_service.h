@@ -83,6 +83,9 @@ public:
     QString account() const { return account_; }
     bool online() const { return online_; }
     QString error() const { return error_; }
+    // The stored key is there but the keyring would not give it (locked, no answer): the station
+    // keeps its identity and pairing and tries again at every hello.
+    bool waiting_for_keyring() const { return waiting_for_keyring_; }
     const std::deque<JobLogEntry>& log() const { return log_; }
 
     bool accepting() const;
@@ -92,7 +95,8 @@ public:
     Json info() const;
     // Says hello on a worker; returns at once.
     void hello();
-    // (text, level "ok" | "info" | "warn"), or none while the station is not paired.
+    // (text, level "ok" | "info" | "warn"), or none while the station is not paired and not
+    // waiting for the keyring.
     std::optional<std::pair<QString, QString>> chip_text() const;
 
     // Builds the catalogue of the project files, registers if needed, uploads it and records the
@@ -135,6 +139,7 @@ private:
     QString account_;
     bool online_ = false;
     QString error_;
+    bool waiting_for_keyring_ = false;
     std::deque<JobLogEntry> log_;
     bool running_jobs_ = false;
     // Guards online_, paired_, account_ and error_ against the poll worker's reads.

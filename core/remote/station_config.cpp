@@ -15,25 +15,13 @@ namespace {
 
 const char* const PROTECTED_MEMBER = "protected";
 
-// The file holds the key only as {"protected": token}; a text in its place is a key in the clear
-// from an older file, read as the key and protected by the next save.
-void open_protected_key(Json& data)
+// The token of a key in protected form, or empty.
+QByteArray token_of(const Json& key)
 {
-    auto it = data.find("station_key");
-    if (it == data.end() || !it->is_object()) return;
-    const auto token = it->find(PROTECTED_MEMBER);
-    std::optional<QByteArray> key;
-    if (token != it->end() && token->is_string()) {
-        try {
-            key = secret_store()->unprotect(QByteArray::fromStdString(token->get<std::string>()));
-        } catch (const std::exception&) {
-            key.reset();
-        }
-    }
-    if (key)
-        *it = key->toStdString();
-    else
-        data.erase(it);
+    if (!key.is_object()) return {};
+    const auto token = key.find(PROTECTED_MEMBER);
+    if (token == key.end() || !token->is_string()) return {};
+    return QByteArray::fromStdString(token->get<std::string>());
 }
 
 } // namespace
@@ -69,7 +57,81 @@ bool truthy_member(const Json& object, const char* key)
 bool StationConfig::registered()
 {
     std::lock_guard hold(lock);
-    return truthy_member(data, "station_id") && truthy_member(data, "station_key");
+    return truthy_member(data, "station_id") && truthy_member(data, "station_key")
+        && !data["station_key"].is_object();
+}
+
+bool StationConfig::key_sealed()
+{
+    std::lock_guard hold(lock);
+    const auto key = data.find("station_key");
+    return key != data.end() && key->is_object();
+}
+
+bool StationConfig::waiting_for_keyring()
+{
+    std::lock_guard hold(lock);
+    return waiting_for_keyring_;
+}
+
+bool open_station_key(StationConfig& c)
+{
+    Json sealed;
+    {
+        std::lock_guard hold(c.lock);
+        const auto key = c.data.find("station_key");
+        if (key == c.data.end() || !key->is_object()) {
+            c.waiting_for_keyring_ = false;
+            return true;
+        }
+        sealed = *key;
+    }
+    const QByteArray token = token_of(sealed);
+    std::optional<QByteArray> secret;
+    bool unavailable = false;
+    if (!token.isEmpty()) {
+        try {
+            secret = secret_store()->unprotect(token);
+        } catch (const std::exception&) {
+            // Locked, dismissed, not answering, or any other trouble of the store: not a lost key.
+            unavailable = true;
+        }
+    }
+    std::lock_guard hold(c.lock);
+    const auto key = c.data.find("station_key");
+    // Someone changed the key meanwhile (a renewal); theirs stands.
+    if (key == c.data.end() || *key != sealed) return !c.key_sealed();
+    if (unavailable) {
+        c.waiting_for_keyring_ = true;
+        return false;
+    }
+    c.waiting_for_keyring_ = false;
+    if (!secret) {
+        c.data.erase(key);
+        return true;
+    }
+    *key = secret->toStdString();
+    c.protected_for_ = *key;
+    c.protected_form_ = sealed;
+    return true;
+}
+
+void protect_station_key(StationConfig& c, bool may_wait)
+{
+    std::string clear;
+    {
+        std::lock_guard hold(c.lock);
+        const auto key = c.data.find("station_key");
+        if (key == c.data.end() || !key->is_string()) return;
+        clear = key->get<std::string>();
+        if (!c.protected_form_.is_null() && c.protected_for_ == clear) return;
+    }
+    const auto store = secret_store();
+    const QByteArray secret = QByteArray::fromStdString(clear);
+    const QByteArray token = may_wait ? store->protect(secret) : store->protect_at_once(secret);
+    std::lock_guard hold(c.lock);
+    c.protected_form_ = Json::object({ { PROTECTED_MEMBER, token.toStdString() } });
+    c.protected_for_ = clear;
 }
 
 QString config_path()
@@ -90,7 +152,6 @@ StationConfigPtr load_config()
     if (!data.contains("base")) data["base"] = DEFAULT_BASE.toStdString();
     if (!data.contains("accepting")) data["accepting"] = false;
     if (!data.contains("projects")) data["projects"] = Json::object();
-    open_protected_key(data);
     return std::make_shared<StationConfig>(std::move(data));
 }
 
@@ -103,17 +164,11 @@ std::string config_text(const Json& data)
 void save_config(StationConfig& c)
 {
     std::lock_guard hold(c.lock);
+    // Under the lock only what never waits; the secret service's turn was protect_station_key's.
+    protect_station_key(c, false);
     Json out = c.data;
     auto key = out.find("station_key");
-    if (key != out.end() && key->is_string()) {
-        const std::string& clear = key->get_ref<const std::string&>();
-        if (c.protected_form_.is_null() || c.protected_for_ != clear) {
-            const QByteArray token = secret_store()->protect(QByteArray::fromStdString(clear));
-            c.protected_form_ = Json::object({ { PROTECTED_MEMBER, token.toStdString() } });
-            c.protected_for_ = clear;
-        }
-        *key = c.protected_form_;
-    }
+    if (key != out.end() && key->is_string()) *key = c.protected_form_;
     write_file_atomically(config_path(), config_text(out), FileAccess::OwnerOnly);
 }
 

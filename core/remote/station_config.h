@@ -22,7 +22,11 @@ bool truthy_member(const Json& object, const char* key);
 
 // The one station configuration of the process: an open JSON object whose unknown members are
 // carried along. Every read and change of `data`, and every save, holds `lock` (re-entrant, so a
-// change and the save that follows it can be one hold). Never held across a network exchange.
+// change and the save that follows it can be one hold). Never held across a network exchange or a
+// call of the secret service, which may wait minutes on a keyring prompt.
+//
+// "station_key" in `data` is the key as text once it is open, or its protected form
+// {"protected": token} as the file holds it until a worker has opened it (open_station_key).
 class StationConfig {
 public:
     explicit StationConfig(Json data = Json::object())
@@ -32,11 +36,19 @@ public:
     std::recursive_mutex lock;
     Json data;
 
-    // The station holds both "station_id" and "station_key" and both are truthy. Takes the lock.
+    // The station holds both "station_id" and an open "station_key", both truthy. Takes the lock.
     bool registered();
+    // The stored key is still in its protected form: the station has an identity it cannot use
+    // yet, and must not register anew over it. Takes the lock.
+    bool key_sealed();
+    // The last attempt to open the key found it there but not readable (locked keyring, no answer).
+    bool waiting_for_keyring();
 
 private:
     friend void save_config(StationConfig& c);
+    friend void protect_station_key(StationConfig& c, bool may_wait);
+    friend bool open_station_key(StationConfig& c);
+    bool waiting_for_keyring_ = false;
     // The protected form of the last key saved, so that a save of an unchanged key writes the
     // same bytes and does not ask the secret store again.
     std::string protected_for_;
@@ -49,13 +61,25 @@ using StationConfigPtr = std::shared_ptr<StationConfig>;
 QString config_path();
 
 // The configuration from "remote.json" with "base", "accepting" and "projects" filled in where
-// absent. Never fails: a missing, unreadable or damaged file gives the defaults; a protected key
-// that cannot be opened is dropped (the station registers anew).
+// absent. Never fails: a missing, unreadable or damaged file gives the defaults. Asks nothing of the
+// secret store: a protected key stays protected until open_station_key.
 StationConfigPtr load_config();
 
+// Opens a protected key through the secret store, holding the lock only around the reads and writes
+// of `data`; for workers only, as the store may wait on a prompt. The key found replaces its
+// protected form; a key the store says does not exist is dropped (the station registers anew); a
+// key it cannot read now stays as it is and the station waits for the keyring. True when the
+// station has an open key or none at all.
+bool open_station_key(StationConfig& c);
+
+// Makes the protected form of an open key ahead of the next save, with no lock held. With
+// may_wait false it uses only what never waits (no secret service). Throws the store's error.
+void protect_station_key(StationConfig& c, bool may_wait);
+
 // Writes the configuration through "remote.json.tmp" and a rename, readable by the owner only,
-// with the station key in protected form. Throws the file layer's or the secret store's error;
-// the file then keeps its previous content.
+// with the station key in protected form. Never calls the secret service: a key not yet protected
+// by protect_station_key is protected by what never waits. Throws the file layer's or the secret
+// store's error; the file then keeps its previous content.
 void save_config(StationConfig& c);
 
 // The text of a configuration in the file's layout, with the key as given (tests compare bytes).

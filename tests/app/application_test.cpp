@@ -6,6 +6,7 @@
 #include "ui/theme/theme.h"
 
 #include <QApplication>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace orvanta {
@@ -28,7 +29,15 @@ TEST(Application, TakesTheThemesStyleSheetAndMark)
     ASSERT_NE(installed.target<MakePrinter>(), nullptr);
     EXPECT_EQ(*installed.target<MakePrinter>(), &make_qt_driver_printer);
 
-    // The other screen tests run in this process with the plain look.
+    // The toolkit's own texts are Hebrew from here on, at least where our catalogue has them.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+        QStringLiteral("תיקייה"));
+
+    // The other screen tests run in this process with the plain look and the toolkit's English.
+    for (QTranslator* translator : qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
     qApp->setStyleSheet(QString());
     QApplication::setLayoutDirection(Qt::LeftToRight);
     QApplication::setWindowIcon(QIcon());

@@ -20,6 +20,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -118,6 +119,8 @@ public:
 
     FakeRelay()
     {
+        // A client that gives up mid-answer closes its end; writing on must not end the test program.
+        ::signal(SIGPIPE, SIG_IGN);
         const TestCertificates& certificates = TestCertificates::get();
         ctx_ = SSL_CTX_new(TLS_server_method());
         if (!ctx_

@@ -44,12 +44,14 @@ inline QByteArray read_all(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A temporary home folder with ProgramData unset.
+// A temporary home folder with ProgramData unset, and the desktop's folders (XDG_CONFIG_HOME)
+// taken from that home, so that nothing lands in the developer's documents.
 class TempHome {
 public:
     TempHome()
         : home_env_("HOME", QFile::encodeName(path()))
         , program_data_env_("ProgramData", std::nullopt)
+        , config_home_env_("XDG_CONFIG_HOME", std::nullopt)
     {
     }
     QString path() const { return dir_.path(); }
@@ -59,6 +61,7 @@ private:
     QTemporaryDir dir_;
     ScopedEnv home_env_;
     ScopedEnv program_data_env_;
+    ScopedEnv config_home_env_;
 };
 
 } // namespace orvanta::testing

@@ -2,6 +2,7 @@
 
 #include "core/datasource/datasource.h"
 #include "core/dialogs/new_project.h"
+#include "platform/system_error_text.h"
 #include "core/model/unicode_text.h"
 #include "ui/dialogs/data_source_widget.h"
 #include "ui/dialogs/dialog_kit.h"
@@ -43,7 +44,7 @@ QString make_folder(const QString& folder)
 {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), error);
-    if (error) return QString::fromLocal8Bit(error.message());
+    if (error) return system_error_text(error.value());
     return QString();
 }
 

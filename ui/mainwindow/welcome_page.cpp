@@ -99,7 +99,7 @@ WelcomePage::WelcomePage(MainWindow* win)
     sub->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(QLatin1String(theme::MUTED)));
     first->addWidget(sub);
     first->addWidget(muted(
-        QStringLiteral("עיצוב והדפסת מדבקות ממקור נתונים,\nלמדפסות Zebra, \u200FTSC וכל מדפסת Windows.")));
+        QStringLiteral("עיצוב והדפסת מדבקות ממקור נתונים,\nלמדפסות Zebra, \u200FTSC וכל מדפסת במערכת.")));
     first->addSpacing(14);
     auto* new_button = start_button(QStringLiteral("  פרויקט חדש"), theme::icon("new", "#FFFFFF"), "Primary");
     auto* open_button = start_button(QStringLiteral("  פתח פרויקט…"), theme::icon("open"));

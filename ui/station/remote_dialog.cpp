@@ -3,6 +3,7 @@
 #include "core/model/model.h"
 #include "core/model/number_text.h"
 #include "core/remote/remote_service.h"
+#include "platform/data_folders.h"
 #include "platform/unexpected_error.h"
 #include "ui/mainwindow/window_api.h"
 #include "ui/theme/icons.h"
@@ -193,7 +194,11 @@ void RemoteDialog::_render()
     QString text;
     QString background;
     QString colour;
-    if (!svc->error().isEmpty() && !svc->online()) {
+    if (svc->waiting_for_keyring()) {
+        text = QStringLiteral("ממתין לפתיחת מחזיק המפתחות · הצימוד לטלפונים שמור");
+        background = QString::fromLatin1(theme::WARN_SOFT);
+        colour = QString::fromLatin1(theme::WARN);
+    } else if (!svc->error().isEmpty() && !svc->online()) {
         text = QStringLiteral("אין חיבור לשרת Tarvel · ") + svc->error();
         background = QString::fromLatin1(theme::WARN_SOFT);
         colour = QString::fromLatin1(theme::WARN);
@@ -313,8 +318,9 @@ std::pair<QStringList, QSet<QString>> RemoteDialog::_candidates() const
                 if (path.is_string()) extra << QString::fromStdString(path.get<std::string>());
     }
     QStringList folder_files;
-    const QString folder = default_projects_dir();
-    if (QFileInfo(folder).isDir()) {
+    // Projects saved in the former default folder stay on offer.
+    for (const QString& folder : { default_projects_dir(), former_projects_dir() }) {
+        if (!QFileInfo(folder).isDir()) continue;
         QStringList names
             = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         std::sort(names.begin(), names.end()); // plain character-code order: capitals first

@@ -42,6 +42,20 @@ auto answer(Fallback&& fallback, Args&&... args)
     return fallback(std::forward<Args>(args)...);
 }
 
+// The toolkit's own dialog rather than the desktop's: it speaks the program's language whatever
+// the system's, and it runs through exec_dialog, which a test answers like any other dialog.
+QString run_file_dialog(
+    const FileRequest& request, QFileDialog::AcceptMode accept, QFileDialog::FileMode mode)
+{
+    QFileDialog dialog(request.parent, request.title, request.dir, request.filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(accept);
+    dialog.setFileMode(mode);
+    if (mode == QFileDialog::Directory) dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (exec_dialog(dialog) != QDialog::Accepted) return QString();
+    return dialog.selectedFiles().value(0);
+}
+
 void show_message_box(QMessageBox::Icon icon, const Warning& message)
 {
     QMessageBox box(icon, message.title, message.text, QMessageBox::Ok, message.parent);
@@ -162,7 +176,9 @@ ChoiceHandler set_choice_handler(ChoiceHandler handler)
 QString open_file_name(QWidget* parent, const QString& title, const QString& dir, const QString& filter)
 {
     return answer<FileHandler, OpenFileTag>(
-        [](const FileRequest& r) { return QFileDialog::getOpenFileName(r.parent, r.title, r.dir, r.filter); },
+        [](const FileRequest& r) {
+            return run_file_dialog(r, QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
+        },
         FileRequest { parent, title, dir, filter });
 }
 
@@ -174,7 +190,9 @@ FileHandler set_open_file_handler(FileHandler handler)
 QString save_file_name(QWidget* parent, const QString& title, const QString& dir, const QString& filter)
 {
     return answer<FileHandler, SaveFileTag>(
-        [](const FileRequest& r) { return QFileDialog::getSaveFileName(r.parent, r.title, r.dir, r.filter); },
+        [](const FileRequest& r) {
+            return run_file_dialog(r, QFileDialog::AcceptSave, QFileDialog::AnyFile);
+        },
         FileRequest { parent, title, dir, filter });
 }
 
@@ -186,7 +204,9 @@ FileHandler set_save_file_handler(FileHandler handler)
 QString existing_directory(QWidget* parent, const QString& title, const QString& dir)
 {
     return answer<FileHandler, DirectoryTag>(
-        [](const FileRequest& r) { return QFileDialog::getExistingDirectory(r.parent, r.title, r.dir); },
+        [](const FileRequest& r) {
+            return run_file_dialog(r, QFileDialog::AcceptOpen, QFileDialog::Directory);
+        },
         FileRequest { parent, title, dir, QString() });
 }
 

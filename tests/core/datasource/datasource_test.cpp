@@ -114,7 +114,7 @@ TEST(Datasource, FailureMessages)
         /*2*/ { dir.filePath("missing.csv"), not_found },
         /*3*/ { ods, unsupported },
         /*4*/ { dir.path(), unsupported }, // a folder exists; its kind is none
-        /*5*/ { dir.filePath("folder.csv"), "שגיאה בקריאת הקובץ: Is a directory" },
+        /*5*/ { dir.filePath("folder.csv"), "שגיאה בקריאת הקובץ: זו תיקייה ולא קובץ" },
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(error_of([&] { read_table(cases[i].path); }), cases[i].message) << "case " << i;
@@ -127,14 +127,14 @@ TEST(Datasource, FailureMessages)
         error_of([&] { list_sheets(dir.filePath("missing.xls")); }).startsWith("לא ניתן לפתוח את הקובץ: "));
 }
 
-TEST(Datasource, RefusedAccessIsReportedAsLocked)
+TEST(Datasource, RefusedAccessIsReportedAsMissingPermission)
 {
     QTemporaryDir dir;
     const QString path = write_file(dir, "locked.csv", "a,b\n");
     QFile::setPermissions(path, QFileDevice::Permissions());
     QFile probe(path);
     if (probe.open(QIODevice::ReadOnly)) GTEST_SKIP() << "running with rights that ignore file permissions";
-    EXPECT_EQ(error_of([&] { read_table(path); }), "הקובץ נעול על ידי תוכנה אחרת. סגור אותו ונסה שוב");
+    EXPECT_EQ(error_of([&] { read_table(path); }), "אין הרשאה לקרוא את הקובץ. בדוק את ההרשאות ונסה שוב");
 }
 
 TEST(Datasource, ListSheetsOfOtherKindsIsEmpty)

@@ -188,7 +188,7 @@ TEST(ReadCsvInPieces, SmallPiecesOnSeveralThreads)
     }
 }
 
-TEST(ReadCsvInPieces, FailuresCarryTheSystemDescription)
+TEST(ReadCsvInPieces, FailuresCarryTheCauseInHebrew)
 {
     QTemporaryDir dir;
     EXPECT_THROW(read_csv_in_pieces(dir.filePath("missing.csv")), ReaderError);
@@ -196,7 +196,7 @@ TEST(ReadCsvInPieces, FailuresCarryTheSystemDescription)
         read_csv_in_pieces(dir.path());
         FAIL() << "no error";
     } catch (const ReaderError& error) {
-        EXPECT_STREQ(error.what(), "Is a directory");
+        EXPECT_STREQ(error.what(), "זו תיקייה ולא קובץ");
     }
 }
 

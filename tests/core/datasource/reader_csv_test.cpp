@@ -249,20 +249,20 @@ TEST(ReadCsv, Fixtures)
     }
 }
 
-TEST(ReadCsv, FailuresCarryTheSystemDescription)
+TEST(ReadCsv, FailuresCarryTheCauseInHebrew)
 {
     QTemporaryDir dir;
     try {
         read_csv(dir.filePath("missing.csv"));
         FAIL() << "no error";
     } catch (const ReaderError& error) {
-        EXPECT_STREQ(error.what(), "No such file or directory");
+        EXPECT_STREQ(error.what(), "הקובץ או התיקייה לא נמצאו");
     }
     try {
         read_csv(dir.path());
         FAIL() << "no error";
     } catch (const ReaderError& error) {
-        EXPECT_STREQ(error.what(), "Is a directory");
+        EXPECT_STREQ(error.what(), "זו תיקייה ולא קובץ");
     }
 }
 

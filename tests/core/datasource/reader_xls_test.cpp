@@ -66,7 +66,7 @@ TEST(ReaderXls, DamagedFilesFailWithTheReadersDescription)
         /*1*/ { "damaged/truncated.xls", "" },
         /*2*/ { "damaged/broken_sst.xls", "past the end of its record" },
         /*3*/ { "damaged/record_past_end.xls", "runs past the end of the workbook stream" },
-        /*4*/ { "missing.xls", "No such file" },
+        /*4*/ { "missing.xls", "הקובץ או התיקייה לא נמצאו" },
     };
     const auto read = [](const QString& path) { read_xls(path, "", 0); };
     for (const auto& c : cases) expect_reader_error(read, c.file, c.description_part);

@@ -182,7 +182,7 @@ TEST(ReaderXlsx, DamagedFilesFailWithTheReadersDescription)
         /*4*/ { "damaged/malformed.xlsx", "mismatched tag" },
         /*5*/ { "damaged/doctype.xlsx", "document type" },
         /*6*/ { "damaged/huge_cell.xlsx", "MiB" },
-        /*7*/ { "missing.xlsx", "No such file" },
+        /*7*/ { "missing.xlsx", "הקובץ או התיקייה לא נמצאו" },
         /*8*/ { "damaged/nested_rows.xlsx", "row 1 holds another row" },
         /*9*/ { "damaged/cell_outside_row.xlsx", "cell Z2 lies outside a row" },
     };

@@ -1,6 +1,9 @@
 #include "core/model/model.h"
+#include "platform/data_folders.h"
+#include "tests/support/temp_environment.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -136,9 +139,36 @@ TEST(Model, DataSourceKindFromTheExtension)
     }
 }
 
-TEST(Model, DefaultProjectsFolderLiesInTheDataFolder)
+// The desktop's documents folder, as xdg-user-dirs writes it for a Hebrew desktop, for an
+// English one, and when no one wrote it.
+TEST(Model, DefaultProjectsFolderLiesInTheDesktopsDocumentsFolder)
 {
-    EXPECT_TRUE(default_projects_dir().endsWith("/.tarvel-mirelune/Projects"));
+    struct Case {
+        const char* user_dirs; // the content of user-dirs.dirs; null when there is no such file
+        const char* folder; // under the home folder
+    };
+    const Case cases[] = {
+        /* 0 */ { "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/שולחן העבודה\"\n"
+                  "XDG_DOCUMENTS_DIR=\"$HOME/מסמכים\"\n",
+            "מסמכים/Orvanta" },
+        /* 1 */ { "XDG_DOCUMENTS_DIR=\"$HOME/Docs/Shop\"\n", "Docs/Shop/Orvanta" },
+        /* 2 */ { nullptr, "Documents/Orvanta" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        orvanta::testing::TempHome home;
+        QTemporaryDir config;
+        orvanta::testing::ScopedEnv config_env("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        if (c.user_dirs) {
+            QFile file(config.filePath("user-dirs.dirs"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.user_dirs);
+        }
+        EXPECT_EQ(default_projects_dir(), home.file(QString::fromUtf8(c.folder)));
+        // Not created until a project is saved there; the program's own data stays hidden.
+        EXPECT_FALSE(QFileInfo::exists(default_projects_dir()));
+        EXPECT_EQ(former_projects_dir(), home.file(".tarvel-mirelune/Projects"));
+    }
 }
 
 TEST(Geometry, LinerWidthAndColumnPositions)

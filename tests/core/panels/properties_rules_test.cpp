@@ -179,7 +179,7 @@ TEST(PropertiesTemplate, PrinterAndRouteChoices)
     EXPECT_EQ(printers.current, 0);
     Choices routes = route_entries("", "auto");
     EXPECT_EQ(texts(routes),
-        (QStringList { QString::fromUtf8("אוטומטי · Driver (Windows)"), "Driver (Windows)", QString::fromUtf8("RAW · TSPL"),
+        (QStringList { QString::fromUtf8("אוטומטי · Driver (CUPS)"), "Driver (CUPS)", QString::fromUtf8("RAW · TSPL"),
             QString::fromUtf8("RAW · ZPL") }));
     EXPECT_EQ(routes.current, 0);
 
@@ -203,7 +203,7 @@ TEST(PropertiesTemplate, PrinterAndRouteChoices)
 
     // The placeholder chosen: the route stays the template's own.
     routes = route_entries("", "tspl");
-    EXPECT_EQ(routes.entries[0].text, QString::fromUtf8("אוטומטי · Driver (Windows)"));
+    EXPECT_EQ(routes.entries[0].text, QString::fromUtf8("אוטומטי · Driver (CUPS)"));
     EXPECT_EQ(routes.current, 2);
     EXPECT_EQ(route_entries("", "bogus").current, 0);
 }

@@ -442,7 +442,7 @@ TEST_F(PrintingTest, DriverWithNoRowsMakesNoJob)
 
 TEST_F(PrintingTest, VocabularyTables)
 {
-    EXPECT_EQ(MODES[0], std::make_pair(QStringLiteral("driver"), QStringLiteral("Driver (Windows)")));
+    EXPECT_EQ(MODES[0], std::make_pair(QStringLiteral("driver"), QStringLiteral("Driver (CUPS)")));
     EXPECT_EQ(MODES[1], std::make_pair(QStringLiteral("tspl"), QStringLiteral("RAW \u00B7 TSPL")));
     EXPECT_EQ(MODES[2], std::make_pair(QStringLiteral("zpl"), QStringLiteral("RAW \u00B7 ZPL")));
     const QStringList media_keys = { "gap", "mark", "continuous", "printer" };

@@ -94,6 +94,6 @@ TEST(JobTexts, SentNote)
 {
     EXPECT_EQ(sent_note(8, QStringLiteral("TSC TE210"), QStringLiteral("RAW · TSPL"), 0),
         QStringLiteral("✓ נשלחו 8 מדבקות ל-TSC TE210 · RAW · TSPL"));
-    EXPECT_EQ(sent_note(8, QStringLiteral("Office"), QStringLiteral("Driver (Windows)"), 13),
-        QStringLiteral("✓ נשלחו 8 מדבקות ל-Office · Driver (Windows) · 13 שורות עם ערכים חסרים"));
+    EXPECT_EQ(sent_note(8, QStringLiteral("Office"), QStringLiteral("Driver (CUPS)"), 13),
+        QStringLiteral("✓ נשלחו 8 מדבקות ל-Office · Driver (CUPS) · 13 שורות עם ערכים חסרים"));
 }

@@ -35,7 +35,7 @@ TEST(PrintChoices, PrinterList)
 
 TEST(PrintChoices, RouteList)
 {
-    const QString driver = QStringLiteral("Driver (Windows)");
+    const QString driver = QStringLiteral("Driver (CUPS)");
     const QString tspl = QStringLiteral("RAW · TSPL");
     const QString zpl = QStringLiteral("RAW · ZPL");
     const QString mark = QStringLiteral("  (מומלץ)");

@@ -273,10 +273,10 @@ TEST_F(RelayTest, TimeOutsByRoute)
     seam.poll(true);
     seam.hello(info);
     ASSERT_EQ(recording->requests.size(), 3u);
-    EXPECT_EQ(recording->requests[0].timeout_seconds, 60);
+    EXPECT_EQ(recording->requests[0].timeout_ms, 60000);
     EXPECT_EQ(recording->requests[0].body, R"({"catalog":{},"products":{}})");
-    EXPECT_EQ(recording->requests[1].timeout_seconds, 15);
-    EXPECT_EQ(recording->requests[2].timeout_seconds, 15);
+    EXPECT_EQ(recording->requests[1].timeout_ms, 15000);
+    EXPECT_EQ(recording->requests[2].timeout_ms, 15000);
 }
 
 TEST_F(RelayTest, StoppedRelaySendsNothingMore)
@@ -290,12 +290,12 @@ TEST_F(RelayTest, StoppedRelaySendsNothingMore)
 class HttpTransportTest : public ::testing::Test {
 protected:
     FakeRelay fake;
-    HttpRequest request(int timeout_seconds = 15) const
+    HttpRequest request(int timeout_ms = 15000) const
     {
         HttpRequest r;
         r.url = fake.base() + "?r=station.poll";
         r.body = "{}";
-        r.timeout_seconds = timeout_seconds;
+        r.timeout_ms = timeout_ms;
         return r;
     }
 };
@@ -308,18 +308,28 @@ TEST_F(HttpTransportTest, UntrustedCertificateIsATransportFailure)
     EXPECT_EQ(make_curl_transport(CurlOptions { fake.ca_file() })->post(request()).status, 200);
 }
 
-TEST_F(HttpTransportTest, SilenceTimesOutWhileASlowButSteadyAnswerDoesNot)
+TEST_F(HttpTransportTest, TheTimeOutBoundsTheWholeExchange)
 {
     const auto transport = make_curl_transport(CurlOptions { fake.ca_file() });
     fake.queue("station.poll", RelayReply::silence());
-    EXPECT_THROW(transport->post(request(1)), TransportError);
+    EXPECT_THROW(transport->post(request(1000)), TransportError);
 
-    // Each byte comes well inside the time-out, the whole answer after more than it.
+    // Each byte comes well inside the time-out, the whole answer only after it: given up all the same.
     RelayReply trickle = RelayReply::raw(200, R"({"ok":true})");
     trickle.kind = RelayReply::Kind::Trickle;
-    trickle.trickle_gap_ms = 150;
+    trickle.trickle_gap_ms = 300;
     fake.queue("station.poll", trickle);
-    EXPECT_EQ(transport->post(request(1)).body, QByteArray(R"({"ok":true})"));
+    EXPECT_THROW(transport->post(request(2000)), TransportError);
+    // The same answer inside the limit arrives whole.
+    fake.queue("station.poll", trickle);
+    EXPECT_EQ(transport->post(request(15000)).body, QByteArray(R"({"ok":true})"));
+}
+
+TEST_F(RelayTest, ARelayThatAcceptsAndSaysNothingIsANetworkFailure)
+{
+    fake.queue("station.poll", RelayReply::silence());
+    EXPECT_EQ(failure_of([&] { relay.call("station.poll", Json::object(), 1); }),
+        (Failure { MSG_NO_CONNECTION, "network", 0 }));
 }
 
 TEST_F(HttpTransportTest, AnswersOverTheLimitAreRefused)

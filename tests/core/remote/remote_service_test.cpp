@@ -5,8 +5,8 @@
 #include "tests/core/remote/remote_fixtures.h"
 #include "tests/support/fake_relay.h"
 #include "tests/support/fake_secret_store.h"
-#include "tests/support/full_disk.h"
 #include "tests/support/fake_station_clock.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_environment.h"
 
 #include <QCoreApplication>
@@ -561,4 +561,65 @@ TEST_F(RemoteServiceTest, ClosingDuringAnExchangeCutsItAndDropsTheResult)
     service.reset(); // cuts the transfer; the worker finds no service to hand its failure to
     QCoreApplication::processEvents();
     fake.stop();
+}
+
+// A keyring that is locked at start costs nothing: the station keeps its id and its stored key,
+// says it waits for the keyring, and carries on with the same identity once the keyring opens.
+// Only a key the store says no longer exists makes it register anew.
+TEST_F(RemoteServiceTest, ALockedKeyringKeepsTheStationAndItsPairing)
+{
+    const std::string token = ("fake:" + FakeSecretStore::reversed("K-9").toBase64()).toStdString();
+    write_config(Json { { "base", fake.base().toStdString() }, { "accepting", true },
+        { "station_id", "st-9" }, { "station_key", { { "protected", token } } } });
+    const QString file = QDir(home.file(".tarvel-mirelune")).filePath("remote.json");
+    const QByteArray before = read_all(file);
+    fake.on("station.hello", [](const RelayRequest&) {
+        return RelayReply::json({ { "ok", true }, { "paired", true }, { "account_name", "מעדניית כהן" } });
+    });
+    store->locked = true;
+    auto service = make_service();
+    EXPECT_EQ(store->unprotects.load(), 0) << "building the service asks nothing of the keyring";
+    QSignalSpy changed(service.get(), &RemoteService::changed);
+    advance(2500);
+    EXPECT_EQ(store->unprotects.load(), 1);
+    EXPECT_TRUE(fake.requests().empty()) << "no registration, no hello without the key";
+    EXPECT_TRUE(service->waiting_for_keyring());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(service->chip_text(),
+        (std::pair { QStringLiteral("טלפון · ממתין לפתיחת מחזיק המפתחות"), QStringLiteral("warn") }));
+    advance(4000); // polling waits for the key too
+    EXPECT_TRUE(fake.requests().empty());
+    EXPECT_EQ(read_all(file), before);
+
+    // Pairing asked meanwhile is told why, and registers nothing.
+    try {
+        service->relay()->ensure_registered(service->info());
+        ADD_FAILURE() << "registered over a stored key";
+    } catch (const RelayError& error) {
+        EXPECT_EQ(error.code(), QStringLiteral("keyring"));
+        EXPECT_EQ(error.message(), MSG_KEYRING_WAIT);
+    }
+
+    // The keyring opens: the next hello reads the key and goes on as the same station.
+    store->locked = false;
+    advance(15000 - 2500 - 4000);
+    ASSERT_FALSE(fake.requests("station.hello").empty());
+    EXPECT_EQ(fake.registrations(), 0);
+    EXPECT_EQ(fake.requests("station.hello")[0].header("x-station-id"), QByteArray("st-9"));
+    EXPECT_EQ(fake.requests("station.hello")[0].header("x-station-key"), QByteArray("K-9"));
+    EXPECT_FALSE(service->waiting_for_keyring());
+    EXPECT_EQ(
+        service->chip_text(), (std::pair { QStringLiteral("טלפון · מקבל הדפסות"), QStringLiteral("ok") }));
+    service->set_accepting(true);
+    EXPECT_TRUE(read_all(file).contains(QByteArray::fromStdString("\"protected\": \"" + token + "\"")));
+    workers.run_all();
+
+    // A key the keyring answers it does not have is lost indeed: the station registers anew.
+    write_config(Json { { "base", fake.base().toStdString() }, { "station_id", "st-9" },
+        { "station_key", { { "protected", "fake-of-another-store" } } } });
+    auto renewed = make_service();
+    advance(2500);
+    EXPECT_EQ(fake.registrations(), 1);
+    EXPECT_TRUE(renewed->cfg()->registered());
+    EXPECT_FALSE(renewed->waiting_for_keyring());
 }

@@ -113,13 +113,62 @@ TEST_F(StationConfigTest, KeyIsNeverWrittenInTheClear)
     save_config(*c);
     EXPECT_EQ(read_all(file()), saved);
     EXPECT_EQ(store->protects.load(), 1);
-    EXPECT_EQ(load_config()->data["station_key"], "SECRET-KEY");
-
-    // A token that cannot be opened drops the key: the station registers anew.
-    write(R"({"station_id": "st-9", "station_key": {"protected": "other:zzz"}})");
+    // Loading asks nothing of the store; a worker opens the key.
     c = load_config();
-    EXPECT_FALSE(c->data.contains("station_key"));
+    EXPECT_EQ(store->unprotects.load(), 0);
     EXPECT_FALSE(c->registered());
+    EXPECT_TRUE(open_station_key(*c));
+    EXPECT_EQ(c->data["station_key"], "SECRET-KEY");
+    EXPECT_TRUE(c->registered());
+    save_config(*c);
+    EXPECT_EQ(read_all(file()), saved);
+    EXPECT_EQ(store->protects.load(), 1) << "an opened key is saved in the form it was opened from";
+}
+
+// Found, gone, or there but not readable now: only "gone" lets the station register anew.
+TEST_F(StationConfigTest, OpeningTheKeyKeepsAReferenceTheStoreCannotReadNow)
+{
+    struct Case {
+        QByteArray token;
+        bool locked;
+        bool opens;
+        Json key; // in memory afterwards; null when dropped
+        bool waiting;
+    };
+    const QByteArray good = "fake:" + FakeSecretStore::reversed("K-1").toBase64();
+    const std::vector<Case> cases = {
+        /*0*/ { good, false, true, "K-1", false },
+        /*1*/ { "other:zzz", false, true, Json(), false },
+        /*2*/ { good, true, false, Json { { "protected", good.toStdString() } }, true },
+        /*3*/ { "other:zzz", true, false, Json { { "protected", "other:zzz" } }, true },
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string text = R"({"station_id": "st-9", "station_key": {"protected": ")"
+            + cases[i].token.toStdString() + R"("}, "accepting": true})";
+        write(QByteArray::fromStdString(text));
+        const QByteArray before = read_all(file());
+        store->locked = cases[i].locked;
+        StationConfigPtr c = load_config();
+        EXPECT_TRUE(c->key_sealed()) << "case " << i;
+        EXPECT_FALSE(c->registered()) << "case " << i;
+        EXPECT_EQ(open_station_key(*c), cases[i].opens) << "case " << i;
+        EXPECT_EQ(c->data.value("station_key", Json()), cases[i].key) << "case " << i;
+        EXPECT_EQ(c->waiting_for_keyring(), cases[i].waiting) << "case " << i;
+        EXPECT_EQ(c->data["station_id"], "st-9") << "case " << i;
+        EXPECT_EQ(read_all(file()), before) << "case " << i << ": opening never writes";
+        if (cases[i].waiting) {
+            // A save meanwhile (acceptance switched) keeps the reference as it was.
+            c->data["accepting"] = false;
+            save_config(*c);
+            EXPECT_TRUE(read_all(file()).contains("\"protected\": \"" + cases[i].token + "\""))
+                << "case " << i;
+            // The keyring opens: the next attempt reads the key.
+            store->locked = false;
+            EXPECT_TRUE(open_station_key(*c));
+            EXPECT_FALSE(c->waiting_for_keyring());
+        }
+    }
+    store->locked = false;
 }
 
 TEST_F(StationConfigTest, SealedFileStoreKeepsItsKeyOwnerOnlyAndRefusesChangedTokens)

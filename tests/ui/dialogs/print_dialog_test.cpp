@@ -76,9 +76,9 @@ TEST(PrintDialog, ChangingThePrinterRefillsTheRoutes)
     main.t().mode = QStringLiteral("zpl");
     PrintDialog dialog(main, nullptr, printers({ "TSC TE210", "Zebra ZD420", "Office" }, "Office"));
     EXPECT_EQ(items(dialog.pr), (QStringList { "TSC TE210", "Zebra ZD420", "★ Office" }));
-    EXPECT_EQ(items(dialog.mode), (QStringList { "Driver (Windows)", "RAW · TSPL  (מומלץ)", "RAW · ZPL" }));
+    EXPECT_EQ(items(dialog.mode), (QStringList { "Driver (CUPS)", "RAW · TSPL  (מומלץ)", "RAW · ZPL" }));
     dialog.pr->setCurrentIndex(2);
-    EXPECT_EQ(items(dialog.mode), (QStringList { "Driver (Windows)  (מומלץ)", "RAW · TSPL", "RAW · ZPL" }));
+    EXPECT_EQ(items(dialog.mode), (QStringList { "Driver (CUPS)  (מומלץ)", "RAW · TSPL", "RAW · ZPL" }));
     EXPECT_EQ(dialog.mode->currentData().toString(), QStringLiteral("driver"));
     dialog.pr->setCurrentIndex(0);
     EXPECT_EQ(dialog.mode->currentData().toString(), QStringLiteral("zpl"))

@@ -1,9 +1,11 @@
 #include "tests/ui/mainwindow/window_fixture.h"
 
+#include "platform/data_folders.h"
 #include "ui/mainwindow/project_preview.h"
 #include "ui/mainwindow/welcome_page.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -59,6 +61,35 @@ TEST_F(WelcomePageTest, ClickingARowOpensTheStoredPath)
     ASSERT_TRUE(win->project());
     EXPECT_EQ(win->project()->path, path);
     EXPECT_EQ(win->stack->currentIndex(), 1);
+}
+
+TEST_F(WelcomePageTest, ProjectInTheFormerDefaultFolderOpensFromTheRecentList)
+{
+    const QString former = former_projects_dir();
+    ASSERT_TRUE(QDir().mkpath(former));
+    const QString path = write_project("ישן", 1, former);
+    win->open_project(path);
+    win->show_welcome();
+    win->show();
+    QListWidget* list = win->welcome->recent;
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->data(Qt::UserRole).toString(), path);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    ASSERT_TRUE(win->project());
+    EXPECT_EQ(win->project()->path, path);
+    EXPECT_NE(default_projects_dir(), former);
+}
+
+// The page names what prints here, not another system's printers.
+TEST_F(WelcomePageTest, TaglineNamesThePrintersOfThisSystem)
+{
+    QStringList texts;
+    for (const QLabel* label : win->welcome->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("עיצוב והדפסת מדבקות ממקור נתונים,\nלמדפסות Zebra, \u200FTSC וכל מדפסת במערכת.")))
+        << texts.join(" | ").toStdString();
+    EXPECT_FALSE(texts.join(" ").contains("Windows"));
 }
 
 TEST_F(WelcomePageTest, ThumbnailsAreCachedByPathAndModificationTime)

@@ -50,7 +50,7 @@ TEST_F(TemplateBodyTest, NoPrintersAutomaticRoute)
     build();
     EXPECT_EQ(entries(printer), QStringList { u8("— בחר מדפסת —") });
     EXPECT_EQ(entries(route),
-        (QStringList { u8("אוטומטי · Driver (Windows)"), "Driver (Windows)", u8("RAW · TSPL"), u8("RAW · ZPL") }));
+        (QStringList { u8("אוטומטי · Driver (CUPS)"), "Driver (CUPS)", u8("RAW · TSPL"), u8("RAW · ZPL") }));
     EXPECT_EQ(route->currentIndex(), 0);
 }
 
@@ -82,7 +82,7 @@ TEST_F(TemplateBodyTest, PrinterChangeWritesOnlyThePrinter)
     printer->setCurrentIndex(0); // the placeholder
     EXPECT_EQ(win.calls, QStringList { "set_template_attr printer \"\"" });
     EXPECT_EQ(win.t().mode, "tspl");
-    EXPECT_EQ(route->itemText(0), u8("אוטומטי · Driver (Windows)"));
+    EXPECT_EQ(route->itemText(0), u8("אוטומטי · Driver (CUPS)"));
     EXPECT_EQ(route->currentData().toString(), "tspl");
     EXPECT_FALSE(panel._building);
 

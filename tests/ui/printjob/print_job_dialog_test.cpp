@@ -350,7 +350,7 @@ TEST(PrintJobDialog, ChoosingATemplateSelectsItsPrinterAndRoute)
     EXPECT_EQ(d.pr->currentData().toString(), PRINTER);
     EXPECT_EQ(d.mode->currentData().toString(), QStringLiteral("zpl"));
     EXPECT_EQ(items(d.mode),
-        QStringList({ QStringLiteral("Driver (Windows)"), QStringLiteral("RAW · TSPL  (מומלץ)"),
+        QStringList({ QStringLiteral("Driver (CUPS)"), QStringLiteral("RAW · TSPL  (מומלץ)"),
             QStringLiteral("RAW · ZPL") }));
     d._set_row(0, true, 7);
     d._summary();

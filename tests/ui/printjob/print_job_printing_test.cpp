@@ -282,7 +282,7 @@ TEST_F(PrintJobPrinting, LongBatchOnTheDriverPathPrintsFromTheInterfaceThread)
     EXPECT_EQ(driver->selected, QStringLiteral("Office Laser"));
     EXPECT_EQ(driver->new_page_calls, 41); // one page a label
     EXPECT_TRUE(log->steps.isEmpty());
-    EXPECT_EQ(main.bar.currentMessage(), QStringLiteral("✓ נשלחו 42 מדבקות ל-Office Laser · Driver (Windows)"));
+    EXPECT_EQ(main.bar.currentMessage(), QStringLiteral("✓ נשלחו 42 מדבקות ל-Office Laser · Driver (CUPS)"));
     EXPECT_TRUE(warnings.isEmpty());
 }
 

@@ -23,10 +23,14 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace orvanta;
 using namespace orvanta::testing;
@@ -196,6 +200,13 @@ TEST_F(RemoteDialogTest, BannerFollowsTheStationState)
          },
             QStringLiteral("העמדה לא מחוברת לאפליקציה עדיין. צור קוד צימוד והקלד אותו בטלפון."),
             theme::ACCENT_SOFT, false, fresh_code },
+        /*4*/
+        { [&] {
+             emit service()._hello(std::nullopt, RelayFailure { MSG_KEYRING_WAIT, "keyring" });
+             QCoreApplication::processEvents();
+         },
+            QStringLiteral("ממתין לפתיחת מחזיק המפתחות · הצימוד לטלפונים שמור"), theme::WARN_SOFT, false,
+            fresh_code },
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         cases[i].set();
@@ -313,6 +324,10 @@ TEST_F(RemoteDialogTest, CandidatesFromPublishedRecentFolderAndAdded)
     QDir().mkpath(folder);
     for (const char* name : { "b.tvlx", "A.TVLX", "notes.txt" })
         write_text(QDir(folder).filePath(name), "{}");
+    // A project saved in the former default folder is still offered.
+    const QString former = QDir(former_projects_dir()).filePath("old.tvlx");
+    QDir().mkpath(former_projects_dir());
+    write_text(former, "{}");
     const QString published = elsewhere.filePath("pub.tvlx");
     const QString recent = elsewhere.filePath("recent.tvlx");
     const QString added = elsewhere.filePath("added.tvlx");
@@ -333,8 +348,8 @@ TEST_F(RemoteDialogTest, CandidatesFromPublishedRecentFolderAndAdded)
         if (d.list->item(i)->checkState() == Qt::Checked) checked << listed.last();
     }
     EXPECT_EQ(listed,
-        QStringList(
-            { published, recent, QDir(folder).filePath("A.TVLX"), QDir(folder).filePath("b.tvlx"), added }));
+        QStringList({ published, recent, QDir(folder).filePath("A.TVLX"), QDir(folder).filePath("b.tvlx"),
+            former, added }));
     EXPECT_EQ(checked, QStringList({ published }));
     EXPECT_EQ(d.list->item(0)->text(),
         QStringLiteral("pub    ·    ") + QChar(0x2066) + elsewhere.path() + QChar(0x2069));
@@ -431,6 +446,116 @@ TEST_F(RemoteDialogTest, AFailedAcceptanceSaveShowsTheBoxAsItWasAndReportsTheErr
     drop_waiting_work();
 }
 
+namespace {
+
+// Releases a held store after a long while, so that a window that waits on it fails the test
+// instead of hanging it.
+class Watchdog {
+public:
+    explicit Watchdog(FakeSecretStore& store)
+        : thread_([this, &store] {
+            std::unique_lock lock(mutex_);
+            if (!done_cv_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; })) {
+                fired = true;
+                store.release();
+            }
+        })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        done_cv_.notify_all();
+        thread_.join();
+    }
+    std::atomic<bool> fired { false };
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+} // namespace
+
+// A keyring prompt that nobody answers (a locked keyring at start, a first keyring being made while
+// the station registers) holds a worker, never the window: its timers tick, the accept box answers
+// and saves, and the key is read or stored once the prompt is answered.
+TEST_F(RemoteDialogTest, AKeyringPromptStandingOpenNeverHoldsTheWindow)
+{
+    const std::string token = ("fake:" + FakeSecretStore::reversed("K-9").toBase64()).toStdString();
+    struct Case {
+        Json config;
+        bool locked_after; // how the prompt ends
+        QString banner;
+    };
+    const QString waiting = QStringLiteral("ממתין לפתיחת מחזיק המפתחות · הצימוד לטלפונים שמור");
+    const QString unpaired
+        = QStringLiteral("העמדה לא מחוברת לאפליקציה עדיין. צור קוד צימוד והקלד אותו בטלפון.");
+    const std::vector<Case> cases = {
+        /*0: registering, the new key waits to be stored*/
+        { Json { { "base", fake.base().toStdString() } }, false, unpaired },
+        /*1: the stored key waits to be read, and the keyring stays locked*/
+        { Json { { "base", fake.base().toStdString() }, { "station_id", "st-9" },
+              { "station_key", { { "protected", token } } } },
+            true, waiting },
+    };
+    const QString file = QDir(home.file(".tarvel-mirelune")).filePath("remote.json");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        write_config(cases[i].config);
+        store->locked = false;
+        store->hold();
+        Watchdog watchdog(*store);
+        StationSetup setup; // real worker threads
+        setup.clock = clock;
+        setup.transport = make_curl_transport(CurlOptions { fake.ca_file() });
+        setup.version = "1.7";
+        setup.host_name = "shop-pc";
+        window.service = new RemoteService(&window, setup);
+        RemoteDialog& d = open(); // its opening hello starts a worker
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store->waiting() == 1; }, 30000)) << "case " << i;
+
+        int ticks = 0;
+        QTimer ticking;
+        QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+        ticking.start(5);
+        QTest::mouseClick(d.accept_cb, Qt::LeftButton);
+        EXPECT_TRUE(d.accept_cb->isChecked()) << "case " << i;
+        EXPECT_TRUE(service().accepting()) << "case " << i;
+        EXPECT_TRUE(read_all(file).contains("\"accepting\": true")) << "case " << i;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 5; }, 30000)) << "case " << i;
+        EXPECT_EQ(store->waiting(), 1) << "case " << i << ": the prompt is still open";
+        EXPECT_FALSE(watchdog.fired) << "case " << i << ": the window waited on the keyring";
+
+        store->locked = cases[i].locked_after;
+        store->release();
+        QSignalSpy changed(&service(), &RemoteService::changed);
+        ASSERT_TRUE(changed.wait(30000) || changed.count() > 0) << "case " << i;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d.state->text(), cases[i].banner) << "case " << i;
+        const QByteArray saved = read_all(file);
+        EXPECT_TRUE(saved.contains("\"protected\": \"fake:")) << "case " << i;
+        EXPECT_TRUE(saved.contains("\"accepting\": true")) << "case " << i;
+        if (i == 0) {
+            EXPECT_EQ(fake.registrations(), 1);
+            EXPECT_TRUE(service().online());
+            // The identity is saved in the form the waiting worker made, not only the quick one.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return store->protects.load() >= 2; }, 30000));
+        } else {
+            EXPECT_EQ(fake.registrations(), 1) << "a locked keyring registers nothing anew";
+            EXPECT_TRUE(saved.contains("\"station_id\": \"st-9\""));
+            EXPECT_TRUE(saved.contains(QByteArray::fromStdString(token)));
+        }
+        dialog.reset();
+        delete window.service;
+        window.service = nullptr;
+    }
+}
+
 // Pictures of the station window for a person to look at (right to left, Hebrew, clipping).
 // Written only when ORVANTA_SCREENSHOT_DIR names a folder.
 TEST_F(RemoteDialogTest, Screenshots)
@@ -474,6 +599,9 @@ TEST_F(RemoteDialogTest, Screenshots)
 
     emit service()._hello(std::nullopt, RelayFailure { MSG_NO_CONNECTION, "network" });
     shot("4_offline");
+
+    emit service()._hello(std::nullopt, RelayFailure { MSG_KEYRING_WAIT, "keyring" });
+    shot("5_waiting_for_keyring");
 
     drop_waiting_work();
 }

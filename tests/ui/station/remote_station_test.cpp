@@ -7,9 +7,12 @@
 #include "ui/station/remote_dialog.h"
 #include "ui/widgets/prompts.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
