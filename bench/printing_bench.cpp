@@ -2,15 +2,18 @@
 // TSPL and ZPL payloads (labels rendered, rows composed, turned and shifted, reduced to one bit,
 // built and handed to a spooler that keeps the bytes), and the same straight into the job.
 // A desktop thermal printer takes about four rows a second; the whole job should be ready within
-// a second at 203 dpi. Peak memory is the process's high-water mark during one job.
+// a second at 203 dpi. Peak memory is the process's high-water mark during one job. Last, a
+// 10,000-label batch from the print job dialog's rows to the queue, with its peak memory.
 #include "core/model/library.h"
 #include "core/printing/batch_render.h"
 #include "core/printing/job_tspl.h"
 #include "core/printing/job_zpl.h"
 #include "core/printing/printing.h"
+#include "core/printjob/batch_job.h"
 #include "core/render/render.h"
 #include "platform/recording_spooler.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <benchmark/benchmark.h>
 
@@ -147,5 +150,83 @@ BENCHMARK(BM_PriceRollStraightToJob)
     ->ArgNames({ "dpi", "zpl" })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// A spooler that keeps only the size and a digest of the bytes it is handed, as a queue would keep
+// them on its own disk: the process holds no more than the job it writes.
+class DigestSpooler final : public RawSpooler {
+public:
+    struct Sum {
+        qint64 bytes = 0;
+        QCryptographicHash digest { QCryptographicHash::Sha1 };
+    };
+    explicit DigestSpooler(std::shared_ptr<Sum> sum)
+        : sum_(std::move(sum))
+    {
+    }
+    void open(const QString&) override { }
+    void start_document(const QString&) override { }
+    void start_page() override { }
+    void write(QByteArrayView payload) override
+    {
+        sum_->bytes += payload.size();
+        sum_->digest.addData(payload);
+    }
+    void end_page() override { }
+    void end_document() override { }
+    void cancel_document() override { }
+    void close() override { }
+
+private:
+    std::shared_ptr<Sum> sum_;
+};
+
+constexpr int BIG_BATCH = 10000;
+
+// A 10,000-label batch of 50 × 30 mm shelf labels at 203 dpi on a one-column roll, from the print
+// job dialog's rows to the queue: the road it took before (every label rendered and kept, then the
+// rows composed, then the job; arg 0) and the one it takes now (a piece of rows at a time into
+// packed rows, then the job; arg 1). The same bytes reach the queue (the label shows their
+// digest); peak_MB is the process's high-water mark during the batch.
+void BM_TenThousandLabelBatch(benchmark::State& state)
+{
+    TemplatePtr t = build(QStringLiteral("price")).first;
+    t->dpi = 203;
+    t->columns = 1;
+    t->width = 50;
+    t->height = 30;
+    t->printer = QStringLiteral("bench");
+    t->mode = QStringLiteral("tspl");
+    std::vector<BatchRow> rows;
+    rows.reserve(BIG_BATCH);
+    for (int i = 0; i < BIG_BATCH; ++i)
+        rows.push_back({ price_record(i), 1 });
+    double peak_mb = 0;
+    std::shared_ptr<DigestSpooler::Sum> sum;
+    for (auto _ : state) {
+        sum = std::make_shared<DigestSpooler::Sum>();
+        const ScopedRawSpooler spooler([sum] { return std::make_unique<DigestSpooler>(sum); });
+        reset_peak_resident();
+        if (state.range(0) == 0) {
+            const LabelBatch labels = render_batch_on_cores(*t, nullptr, rows);
+            print_labels(*t, labels, {}, {}, QStringLiteral("bench"));
+        } else {
+            BatchJob job({ t, nullptr, rows, QString(), QString() }, {});
+            job.wait();
+            if (!job.result()) state.SkipWithError("the batch did not go out");
+        }
+        peak_mb = std::max(peak_mb, peak_resident_mb());
+    }
+    state.SetLabel((state.range(0) == 0 ? "whole batch kept, " : "streamed, ") + std::to_string(sum->bytes)
+        + " bytes, sha1 " + sum->digest.result().toHex().left(12).toStdString());
+    state.counters["labels_per_s"]
+        = benchmark::Counter(double(state.iterations() * BIG_BATCH), benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = peak_mb;
+}
+BENCHMARK(BM_TenThousandLabelBatch)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("streamed")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

@@ -30,6 +30,8 @@ enum class FileAccess { Shared, OwnerOnly };
 // renames it over path in one step. On failure throws FileWriteError, removes the temporary file
 // and leaves path as it was. A file at path that no one may write (made read-only) is never
 // replaced: that is a failure too.
+// The temporary stays locked (flock) until the rename; each save first removes the temporaries of
+// path that no one holds, so a save cut off by a crash leaves one until the next save of path.
 // Takes a QByteArray, a std::string or a literal alike.
 void write_file_atomically(const QString& path, QByteArrayView bytes, FileAccess access = FileAccess::Shared);
 

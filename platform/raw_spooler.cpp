@@ -1,27 +1,51 @@
 #include "platform/raw_spooler.h"
 
+#include <QDebug>
 #include <cups/cups.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <mutex>
 
 namespace orvanta {
 
 namespace {
 
-constexpr int CONNECT_TIMEOUT_MS = 30000;
+// How often a wait on the scheduler looks at the watch: a cancel is answered within this.
+constexpr double WATCH_SECONDS = 0.1;
+// A job goes out in pieces of this size, so a slow but moving scheduler is not taken for a hung one.
+constexpr qsizetype WRITE_PIECE = 256 * 1024;
+// The clean-up after a failure waits no longer than this on the scheduler.
+constexpr int CLEAN_UP_MS = 5000;
 
-QString last_cups_error()
+using Clock = std::chrono::steady_clock;
+
+// What a queue's attributes say of it: accepting jobs at all, and stopped (paused) or not.
+struct QueueAttributes {
+    bool accepting = true;
+    bool stopped = false;
+};
+
+bool broken_connection(int error)
 {
-    return QString::fromUtf8(cupsLastErrorString());
+    return error == EPIPE || error == ECONNRESET || error == ECONNABORTED || error == ENOTCONN;
 }
 
-http_t* connect_to_scheduler()
+// The scheduler's own words about a failed step, for the log only: the box shows our sentence.
+void log_refusal(const char* step, const QString& printer, int http_error)
 {
-    return httpConnect2(
-        cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, CONNECT_TIMEOUT_MS, nullptr);
+    QString detail = QString::fromUtf8(cupsLastErrorString());
+    if (http_error != 0)
+        detail += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(http_error)) + u')';
+    qWarning().noquote()
+        << QStringLiteral("print: %1 for '%2' failed: %3").arg(QString::fromLatin1(step), printer, detail);
 }
 
+// Every wait on the scheduler goes through a connection of this thread whose time-out callback
+// asks the watch: libcups then gives up on a scheduler that took the connection and went silent.
 // The job is created, and its data stream opened, with the first bytes of the document; a page has
 // no meaning of its own to CUPS. The scheduler refuses a document without data ("No file in print
 // request"), and an empty document (an empty batch on the ZPL path) prints nothing anyway, so it
@@ -30,19 +54,23 @@ class CupsSpooler final : public RawSpooler {
 public:
     ~CupsSpooler() override { close(); }
 
+    void watch(const HandOverWatch* watch) override { watch_ = watch ? watch : &own_watch_; }
+
     void open(const QString& printer_name) override
     {
         printer_name_ = printer_name;
-        if (printer_name.isEmpty()) throw PrintError(printer_not_found_message(printer_name));
-        cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer_name.toUtf8().constData(), nullptr);
-        if (!dest) {
-            if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) fail();
-            throw PrintError(printer_not_found_message(printer_name));
-        }
-        queue_ = dest->name;
-        cupsFreeDests(1, dest);
+        if (printer_name.isEmpty()) throw print_failure(PrintCause::printer_not_found, printer_name);
         http_ = connect_to_scheduler();
-        if (!http_) fail();
+        if (!http_) no_scheduler("connect");
+        // The queue's attributes over this very connection: a named look-up of libcups falls back to
+        // the thread's shared connection, which knows no watch.
+        queue_ = printer_name.section(u'/', 0, 0).toUtf8();
+        const QueueAttributes queue = ask_attributes();
+        if (!queue.accepting) {
+            qWarning().noquote() << QStringLiteral("print: '%1' is not accepting jobs").arg(printer_name);
+            throw print_failure(PrintCause::not_accepting, printer_name);
+        }
+        paused_ = queue.stopped;
     }
 
     void start_document(const QString& job_name) override { job_name_ = job_name.toUtf8(); }
@@ -54,8 +82,13 @@ public:
         // A zero-length write would end the chunked request early; an empty job simply has no data.
         if (payload.isEmpty()) return;
         if (job_id_ == 0) create_job();
-        if (cupsWriteRequestData(http_, payload.data(), size_t(payload.size())) != HTTP_STATUS_CONTINUE)
-            fail();
+        for (qsizetype at = 0; at < payload.size(); at += WRITE_PIECE) {
+            if (watch_->cancelling.load()) throw print_failure(PrintCause::cancelled, printer_name_);
+            const QByteArrayView piece = payload.sliced(at, std::min(WRITE_PIECE, payload.size() - at));
+            if (cupsWriteRequestData(http_, piece.data(), size_t(piece.size())) != HTTP_STATUS_CONTINUE)
+                fail_sending("write");
+            progressed();
+        }
     }
 
     void end_page() override { }
@@ -63,21 +96,28 @@ public:
     void end_document() override
     {
         if (job_id_ == 0) return; // nothing was written: no job
-        if (cupsFinishDocument(http_, queue_.constData()) >= IPP_STATUS_REDIRECTION_OTHER_SITE) fail();
+        if (watch_->cancelling.load()) throw print_failure(PrintCause::cancelled, printer_name_);
+        progressed();
+        if (cupsFinishDocument(http_, queue_.constData()) >= IPP_STATUS_REDIRECTION_OTHER_SITE)
+            fail_sending("finish");
     }
 
     void cancel_document() override
     {
         if (job_id_ == 0) return;
         // Drop the half-sent request first so the scheduler cannot take it as a whole document,
-        // then withdraw the job over a fresh connection.
+        // then withdraw the job over a fresh connection. The user's cancel does not stop this.
         close();
+        cleaning_up_ = true;
         http_t* http = connect_to_scheduler();
-        if (!http) fail();
+        if (!http) no_scheduler("cancel");
         const int cancelled = cupsCancelJob2(http, queue_.constData(), job_id_, 0);
-        const QString error = last_cups_error();
+        const int http_error = httpError(http);
         httpClose(http);
-        if (!cancelled) throw PrintError(failure_message(error));
+        if (!cancelled) {
+            log_refusal("cancel", printer_name_, http_error);
+            throw print_failure(PrintCause::other, printer_name_);
+        }
     }
 
     void close() override
@@ -86,23 +126,158 @@ public:
         http_ = nullptr;
     }
 
+    bool queue_paused() const override { return paused_; }
+
+    std::optional<PrintCause> queue_state(const QString& printer_name) override
+    {
+        try {
+            open(printer_name);
+        } catch (const PrintError& error) {
+            close();
+            return error.cause();
+        }
+        close();
+        if (paused_) return PrintCause::paused;
+        return std::nullopt;
+    }
+
 private:
+    static int on_time_out(http_t*, void* data) { return static_cast<CupsSpooler*>(data)->keep_waiting(); }
+
+    int keep_waiting()
+    {
+        const auto silent
+            = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - progress_at_);
+        if (!cleaning_up_ && watch_->cancelling.load()) {
+            gave_up_ = PrintCause::cancelled;
+            return 0;
+        }
+        if (silent.count() >= (cleaning_up_ ? CLEAN_UP_MS : watch_->stall_ms)) {
+            gave_up_ = PrintCause::no_answer;
+            return 0;
+        }
+        return 1;
+    }
+
+    void progressed() { progress_at_ = Clock::now(); }
+
+    QueueAttributes ask_attributes()
+    {
+        static const char* const wanted[] = { "printer-state", "printer-is-accepting-jobs" };
+        char uri[HTTP_MAX_URI];
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+            "/printers/%s", queue_.constData());
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+            int(std::size(wanted)), nullptr, wanted);
+        progressed();
+        ipp_t* response = cupsDoRequest(http_, request, "/");
+        if (!response || cupsLastError() >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
+            ippDelete(response);
+            fail("look-up", PrintCause::other, PrintCause::service_down);
+        }
+        QueueAttributes found;
+        if (ipp_attribute_t* a = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+            found.accepting = ippGetBoolean(a, 0) != 0;
+        if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+            found.stopped = ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
+        ippDelete(response);
+        return found;
+    }
+
+    http_t* connect_to_scheduler()
+    {
+        progressed();
+        // libcups keeps the server of a thread once read; the settings are read afresh instead.
+        cupsSetServer(nullptr);
+        http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+            cleaning_up_ ? CLEAN_UP_MS : watch_->stall_ms, nullptr);
+        if (http) httpSetTimeout(http, WATCH_SECONDS, &CupsSpooler::on_time_out, this);
+        return http;
+    }
+
     void create_job()
     {
+        progressed();
         job_id_ = cupsCreateJob(http_, queue_.constData(), job_name_.constData(), 0, nullptr);
-        if (job_id_ == 0) fail();
+        if (job_id_ == 0) fail("create-job", PrintCause::other, PrintCause::service_down);
+        progressed();
         if (cupsStartDocument(http_, queue_.constData(), job_id_, job_name_.constData(), CUPS_FORMAT_RAW, 1)
             != HTTP_STATUS_CONTINUE)
-            fail();
+            fail_sending("send-document");
     }
 
-    QString failure_message(const QString& detail) const
+    // A step that failed while the document was on its way. A scheduler that ran out of room
+    // answers "request too large" and drops the connection; the answer may still be waiting to
+    // be read behind the broken write.
+    [[noreturn]] void fail_sending(const char* step)
     {
-        return QStringLiteral("השליחה למדפסת '") + printer_name_ + QStringLiteral("' נכשלה: ") + detail;
+        if (!gave_up_ && http_ && broken_connection(httpError(http_))) {
+            const int http_error = httpError(http_);
+            char answer[32] = {};
+            const ssize_t got = ::recv(httpGetFd(http_), answer, sizeof answer - 1, MSG_DONTWAIT | MSG_PEEK);
+            if (got > 0 && QByteArray(answer, int(got)).startsWith("HTTP/") && QByteArray(answer).contains(" 413")) {
+                log_refusal(step, printer_name_, http_error);
+                throw print_failure(PrintCause::disk_full, printer_name_);
+            }
+        }
+        fail(step, PrintCause::other, PrintCause::connection_broken);
     }
 
-    [[noreturn]] void fail() const { throw PrintError(failure_message(last_cups_error())); }
+    // No connection at all: nothing listens where the print service should be.
+    [[noreturn]] void no_scheduler(const char* step) const
+    {
+        const int error = errno;
+        qWarning().noquote() << QStringLiteral("print: %1 for '%2' failed: no print service at %3 (%4)")
+                                    .arg(QString::fromLatin1(step), printer_name_,
+                                        QString::fromUtf8(cupsServer()),
+                                        QString::fromLocal8Bit(std::strerror(error)));
+        throw print_failure(PrintCause::service_down, printer_name_);
+    }
 
+    // The cause of the last failed call: the watch's, the scheduler's status, the connection's
+    // error, else `otherwise`; a connection that broke counts as `broken`.
+    [[noreturn]] void fail(const char* step, PrintCause otherwise, PrintCause broken)
+    {
+        const int http_error = http_ ? httpError(http_) : errno;
+        log_refusal(step, printer_name_, http_error);
+        throw print_failure(cause_of(otherwise, broken, http_error), printer_name_);
+    }
+
+    PrintCause cause_of(PrintCause otherwise, PrintCause broken, int http_error) const
+    {
+        if (gave_up_) return *gave_up_;
+        const QByteArray said = cupsLastErrorString();
+        switch (cupsLastError()) {
+        case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+            return PrintCause::not_accepting;
+        case IPP_STATUS_ERROR_NOT_FOUND:
+            return PrintCause::printer_not_found;
+        case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+            return PrintCause::service_down;
+        case IPP_STATUS_ERROR_REQUEST_ENTITY:
+            return PrintCause::disk_full;
+        default:
+            break;
+        }
+        // A scheduler that cannot store the document says "request too large" while it is sent,
+        // then that the request had no file at all: ours always has one.
+        if (http_error == ENOSPC || said.contains("No space left") || said.contains("No file in print request"))
+            return PrintCause::disk_full;
+        if (broken_connection(http_error) || said.contains("Broken pipe")
+            || said.contains("Connection reset"))
+            return broken;
+        if (http_error == ECONNREFUSED || http_error == ENOENT) return PrintCause::service_down;
+        return otherwise;
+    }
+
+    HandOverWatch own_watch_;
+    const HandOverWatch* watch_ = &own_watch_;
+    Clock::time_point progress_at_ = Clock::now();
+    std::optional<PrintCause> gave_up_;
+    bool cleaning_up_ = false;
+    bool paused_ = false;
     QString printer_name_;
     QByteArray queue_;
     QByteArray job_name_;

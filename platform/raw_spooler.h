@@ -7,12 +7,22 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvanta {
 
-// Every step throws PrintError when the print system refuses it.
+// What a hand-over to the print system watches while it waits on the scheduler: the user's
+// cancel, and how long it may go without any progress before it gives up (PrintCause::no_answer).
+struct HandOverWatch {
+    std::atomic<bool> cancelling { false };
+    int stall_ms = 30000;
+};
+
+// Every step throws PrintError when the print system refuses it, with the cause where the print
+// system tells it; the print system's own words go to the log.
 class RawSpooler {
 public:
     virtual ~RawSpooler() = default;
@@ -24,6 +34,15 @@ public:
     virtual void end_document() = 0; // the job is complete and released to the printer
     virtual void cancel_document() = 0; // the started job is withdrawn; nothing of it prints
     virtual void close() = 0;
+
+    // Set before open: every later step gives up when the watch says so (PrintCause::cancelled or
+    // no_answer). Without one a step waits as long as the print system's own time-outs.
+    virtual void watch(const HandOverWatch* /*watch*/) { }
+    // After open: the queue takes jobs but holds them until it is resumed.
+    virtual bool queue_paused() const { return false; }
+    // What the queue says now, without a job: nothing when it prints at once, else paused,
+    // not_accepting, printer_not_found, service_down or no_answer.
+    virtual std::optional<PrintCause> queue_state(const QString& /*printer_name*/) { return std::nullopt; }
 };
 
 using RawSpoolerFactory = std::function<std::unique_ptr<RawSpooler>()>;

@@ -21,6 +21,8 @@ void RecordingSpooler::step(const QString& name, const QString& detail)
 void RecordingSpooler::open(const QString& printer_name)
 {
     step(QStringLiteral("open"), printer_name);
+    if (log_->queue_state && *log_->queue_state != PrintCause::paused)
+        throw print_failure(*log_->queue_state, printer_name);
 }
 void RecordingSpooler::start_document(const QString& job_name)
 {
@@ -52,6 +54,16 @@ void RecordingSpooler::cancel_document()
 void RecordingSpooler::close()
 {
     step(QStringLiteral("close"));
+}
+
+bool RecordingSpooler::queue_paused() const
+{
+    return log_->queue_state == PrintCause::paused;
+}
+
+std::optional<PrintCause> RecordingSpooler::queue_state(const QString&)
+{
+    return log_->queue_state;
 }
 
 } // namespace orvanta

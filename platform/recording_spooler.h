@@ -16,6 +16,7 @@ public:
         QStringList steps; // "open TSC", "start_document Orvanta", "start_page", "write 12", ...
         QByteArray written;
         QStringList failing_steps; // step names that throw PrintError("<name> failed")
+        std::optional<PrintCause> queue_state; // what the queue says: paused makes open() note it
     };
 
     explicit RecordingSpooler(std::shared_ptr<Log> log);
@@ -31,6 +32,8 @@ public:
     void end_document() override;
     void cancel_document() override;
     void close() override;
+    bool queue_paused() const override;
+    std::optional<PrintCause> queue_state(const QString& printer_name) override;
 
 private:
     void step(const QString& name, const QString& detail = {});

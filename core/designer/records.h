@@ -39,6 +39,9 @@ QString name_column(const QString& chosen, const QStringList& headers, const std
 // when the row lacks it) or, unbound, its sample; then ROW_KEY with the row's number.
 Record record_from_row(const std::vector<FieldDef>& fields, const DataRow& row);
 
+// record_from_row of every row, in order; the records share one list of keys.
+std::vector<Record> records_from_rows(const std::vector<FieldDef>& fields, const std::vector<DataRow>& rows);
+
 // The next row after `shown` (wrapping, the shown row last) that has a cell whose displayed text
 // contains `text` stripped of white space; the row number is not searched. None for a blank text,
 // no rows, or no match.

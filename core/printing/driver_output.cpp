@@ -2,6 +2,7 @@
 
 #include "core/model/number_text.h"
 #include "platform/print_error.h"
+#include "platform/raw_spooler.h"
 
 #include <QMarginsF>
 #include <QPageSize>
@@ -69,10 +70,26 @@ DriverPrinterFactory replace_driver_printer_factory(DriverPrinterFactory factory
     return factory;
 }
 
-void print_driver(const QString& printer_name, const Template& t, const std::vector<PrintRow>& rows)
+bool print_driver(const QString& printer_name, const Template& t, const std::vector<PrintRow>& rows,
+    const HandOverWatch* watch)
 {
     std::unique_ptr<DriverPrinter> printer = make_driver_printer();
-    if (!printer->select(printer_name)) throw PrintError(printer_not_found_message(printer_name));
+    std::optional<PrintCause> queue;
+    if (!printer_name.isEmpty()) {
+        std::unique_ptr<RawSpooler> spooler = make_raw_spooler();
+        spooler->watch(watch);
+        queue = spooler->queue_state(printer_name);
+    }
+    // A printer the driver does not know may be one the print service, not running or silent,
+    // could not list; other answers about the queue are left to the driver's own look-up.
+    if (queue == PrintCause::not_accepting || queue == PrintCause::no_answer
+        || queue == PrintCause::cancelled)
+        throw print_failure(*queue, printer_name);
+    if (!printer->select(printer_name)) {
+        if (queue == PrintCause::service_down) throw print_failure(*queue, printer_name);
+        throw PrintError(printer_not_found_message(printer_name), PrintCause::printer_not_found);
+    }
+    const bool paused = queue == PrintCause::paused;
 
     const double width_mm = t.liner_width();
     const double height_mm = t.height;
@@ -84,7 +101,7 @@ void print_driver(const QString& printer_name, const Template& t, const std::vec
 
     // Nothing to print makes no job: an opened and ended driver document is one blank page, and a
     // label printer feeds one blank label for it.
-    if (rows.empty()) return;
+    if (rows.empty()) return paused;
 
     const int resolution = printer->resolution();
     const QRectF target(0, 0, width_mm / 25.4 * resolution, height_mm / 25.4 * resolution);
@@ -102,6 +119,7 @@ void print_driver(const QString& printer_name, const Template& t, const std::vec
     if (!painter.end())
         throw PrintError(
             QStringLiteral("המדפסת ") + quoted(printer_name) + QStringLiteral(" לא השלימה את ההדפסה"));
+    return paused;
 }
 
 } // namespace orvanta

@@ -4,6 +4,7 @@
 // Support, which brings widgets with it, so it lives with the screens and is put in place at
 // start-up; core only paints through it.
 #include "core/printing/label_rows.h"
+#include "platform/raw_spooler.h"
 
 #include <QPageLayout>
 #include <QPaintDevice>
@@ -37,7 +38,11 @@ DriverPrinterFactory replace_driver_printer_factory(DriverPrinterFactory factory
 
 // Paints every copy of every row on its own page of liner width by label height, stretched to
 // the printer's resolution. Throws PrintError when the printer is unknown, refuses the page size,
-// or cannot start the job or a page; a job that fails midway is withdrawn.
-void print_driver(const QString& printer_name, const Template& t, const std::vector<PrintRow>& rows);
+// or cannot start the job or a page; a job that fails midway is withdrawn. The print system's
+// queue is asked first, since the driver hands its finished job over without a word on a refusal:
+// a queue that rejects jobs fails the print before anything is painted. True when the queue is
+// paused (the job waits in it).
+bool print_driver(const QString& printer_name, const Template& t, const std::vector<PrintRow>& rows,
+    const HandOverWatch* watch = nullptr);
 
 } // namespace orvanta

@@ -73,7 +73,7 @@ struct Work {
     {
         if (const std::optional<std::size_t> i = take()) {
             run(*i);
-            pool.start([this, &pool] { on_pool(pool); });
+            start_on_pool(pool, [this, &pool] { on_pool(pool); });
             return;
         }
         const std::lock_guard lock(mutex);
@@ -107,7 +107,7 @@ struct Work {
         std::unique_lock lock(mutex);
         running = workers;
         for (int w = 0; w < workers; ++w)
-            pool.start([this, &pool] { on_pool(pool); });
+            start_on_pool(pool, [this, &pool] { on_pool(pool); });
         std::size_t reported = 0;
         for (;;) {
             report(lock, progress, reported);

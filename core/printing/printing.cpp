@@ -1,8 +1,8 @@
 #include "core/printing/printing.h"
 
+#include "core/model/number_text.h"
 #include "core/printing/job_tspl.h"
 #include "core/printing/job_zpl.h"
-#include "core/model/number_text.h"
 #include "core/printing/pool_work.h"
 #include "core/printing/stats.h"
 #include "platform/raw_spooler.h"
@@ -58,31 +58,58 @@ template <typename Step> void quietly(Step&& step)
 } // namespace
 
 PrintResult print_labels(const Template& t, const LabelBatch& labels, const QString& printer,
-    const QString& mode, const QString& source)
+    const QString& mode, const QString& source, const HandOverWatch* watch)
 {
     const QString printer_name = chosen_printer(t, printer);
     check_width(t);
     const QString path = mode.isEmpty() ? effective_mode(t) : mode;
     std::vector<PrintRow> rows = compose_rows(t, labels);
     const qint64 rows_printed = row_count(rows);
-    send_rows(t, std::move(rows), printer_name, path);
-    stats::try_add(double(label_count(labels)), source);
-    return PrintResult { path, rows_printed };
+    const bool paused = send_rows(t, std::move(rows), printer_name, path, watch);
+    const qint64 counted = label_count(labels);
+    stats::try_add(double(counted), source);
+    return PrintResult { path, rows_printed, paused, counted };
 }
 
-void send_rows(const Template& t, std::vector<PrintRow> rows, const QString& printer, const QString& mode)
+PrintResult print_packed_rows(const Template& t, const std::vector<PackedRow>& rows, qint64 labels,
+    const QString& printer, const QString& mode, const QString& source, const HandOverWatch* watch)
+{
+    const QString printer_name = chosen_printer(t, printer);
+    check_width(t);
+    const QString path = mode.isEmpty() ? effective_mode(t) : mode;
+    QByteArray job;
+    if (path == u"tspl")
+        job = build_tspl_packed(t, rows);
+    else if (path == u"zpl")
+        job = build_zpl_packed(t, rows);
+    else
+        throw PrintError(QStringLiteral("מסלול לא מוכר: ") + path);
+    const qint64 rows_printed = std::accumulate(rows.begin(), rows.end(), qint64(0),
+        [](qint64 sum, const PackedRow& row) { return sum + row.copies; });
+    const bool paused = send_raw(printer_name, job, QStringLiteral("Orvanta"), watch);
+    stats::try_add(double(labels), source);
+    return PrintResult { path, rows_printed, paused, labels };
+}
+
+bool send_rows(const Template& t, std::vector<PrintRow> rows, const QString& printer, const QString& mode,
+    const HandOverWatch* watch)
 {
     // A list handed over whole lets every row be turned and shifted without a second copy.
-    work_on_pool(rows.size(), 0, [&](std::size_t i) { rows[i].image = prepare(std::move(rows[i].image), t); });
+    work_on_pool(
+        rows.size(), 0, [&](std::size_t i) { rows[i].image = prepare(std::move(rows[i].image), t); });
 
-    if (mode == u"driver")
-        print_driver(printer, t, rows);
-    else if (mode == u"tspl")
-        send_raw(printer, build_tspl(t, rows));
-    else if (mode == u"zpl")
-        send_raw(printer, build_zpl(t, rows));
-    else
-        throw PrintError(QStringLiteral("מסלול לא מוכר: ") + mode);
+    if (mode == u"driver") return print_driver(printer, t, rows, watch);
+    if (mode == u"tspl") {
+        const QByteArray job = build_tspl(t, rows);
+        rows.clear(); // the rasters are in the job now
+        return send_raw(printer, job, QStringLiteral("Orvanta"), watch);
+    }
+    if (mode == u"zpl") {
+        const QByteArray job = build_zpl(t, rows);
+        rows.clear();
+        return send_raw(printer, job, QStringLiteral("Orvanta"), watch);
+    }
+    throw PrintError(QStringLiteral("מסלול לא מוכר: ") + mode);
 }
 
 QString effective_mode(const Template& t)
@@ -119,9 +146,11 @@ PrinterList list_printers()
     return installed_printers();
 }
 
-void send_raw(const QString& printer_name, const QByteArray& payload, const QString& job_name)
+bool send_raw(const QString& printer_name, const QByteArray& payload, const QString& job_name,
+    const HandOverWatch* watch)
 {
     std::unique_ptr<RawSpooler> spooler = make_raw_spooler();
+    spooler->watch(watch);
     spooler->open(printer_name);
     try {
         spooler->start_document(job_name);
@@ -140,7 +169,16 @@ void send_raw(const QString& printer_name, const QByteArray& payload, const QStr
         quietly([&] { spooler->close(); });
         throw;
     }
+    const bool paused = spooler->queue_paused();
     spooler->close();
+    return paused;
+}
+
+std::optional<PrintCause> printer_queue_state(const QString& printer_name, const HandOverWatch* watch)
+{
+    std::unique_ptr<RawSpooler> spooler = make_raw_spooler();
+    spooler->watch(watch);
+    return spooler->queue_state(printer_name);
 }
 
 std::optional<QByteArray> sensor_calibration_payload(const QString& mode)

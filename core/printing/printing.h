@@ -5,6 +5,7 @@
 #include "core/printing/label_rows.h"
 #include "platform/print_error.h"
 #include "platform/printer_list.h"
+#include "platform/raw_spooler.h"
 
 #include <QByteArray>
 #include <QString>
@@ -46,18 +47,31 @@ inline constexpr double PRINT_WIDTH_TOLERANCE_MM = 0.5;
 struct PrintResult {
     QString mode;
     qint64 rows = 0;
+    bool queue_paused = false; // the queue took the job but holds it until it is resumed
+    qint64 labels = 0; // labels counted, every copy
 };
 
 // Prints a batch on `printer` (or the template's printer) through `mode` (or the template's
 // effective path) and counts the labels under `source`. Throws PrintError when no printer is
 // chosen, the row is too wide, or the path fails; then nothing is counted. A failing count never
-// fails the print.
+// fails the print. `watch` (may be null) lets another thread cancel the hand-over and bounds its
+// waits on a silent print system.
 PrintResult print_labels(const Template& t, const LabelBatch& labels, const QString& printer = QString(),
-    const QString& mode = QString(), const QString& source = QStringLiteral("desktop"));
+    const QString& mode = QString(), const QString& source = QStringLiteral("desktop"),
+    const HandOverWatch* watch = nullptr);
+
+// The print of print_labels for a raw path ("tspl" or "zpl") whose rows were laid out, prepared
+// and packed already (RowStream), `labels` of them with every copy: the same checks, the same job,
+// the same count.
+PrintResult print_packed_rows(const Template& t, const std::vector<PackedRow>& rows, qint64 labels,
+    const QString& printer, const QString& mode, const QString& source = QStringLiteral("desktop"),
+    const HandOverWatch* watch = nullptr);
 
 // Prepares every row for output and sends them through the path ("driver", "tspl" or "zpl").
 // A list passed as it is stays unchanged; one handed over with std::move is prepared in place.
-void send_rows(const Template& t, std::vector<PrintRow> rows, const QString& printer, const QString& mode);
+// True when the queue took the job but holds it paused.
+bool send_rows(const Template& t, std::vector<PrintRow> rows, const QString& printer, const QString& mode,
+    const HandOverWatch* watch = nullptr);
 
 // The template's mode, or for "auto" the path its printer's name suggests.
 QString effective_mode(const Template& t);
@@ -75,9 +89,15 @@ bool row_too_wide(const Template& t);
 PrinterList list_printers();
 
 // Hands payload unchanged to the printer as one raw job of one document. A job that fails after
-// it started is cancelled, and the first error is the one reported.
-void send_raw(const QString& printer_name, const QByteArray& payload,
-    const QString& job_name = QStringLiteral("Orvanta"));
+// it started is cancelled, and the first error is the one reported. True when the queue took the
+// job but holds it paused.
+bool send_raw(const QString& printer_name, const QByteArray& payload,
+    const QString& job_name = QStringLiteral("Orvanta"), const HandOverWatch* watch = nullptr);
+
+// What the print system says of the printer's queue now (see RawSpooler::queue_state); asks
+// through the spooler every raw print uses, so it may wait on the print system up to the watch.
+std::optional<PrintCause> printer_queue_state(
+    const QString& printer_name, const HandOverWatch* watch = nullptr);
 
 // The printer's own sensor calibration command for a raw path; none for any other path.
 std::optional<QByteArray> sensor_calibration_payload(const QString& mode);

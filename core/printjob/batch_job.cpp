@@ -1,17 +1,21 @@
 #include "core/printjob/batch_job.h"
 
+#include "core/printing/row_stream.h"
 #include "platform/print_error.h"
+
+#include <algorithm>
 
 namespace orvanta {
 
-BatchJob::BatchJob(Order order, std::function<void()> changed,
-    std::function<void(const std::atomic<bool>&)> after_label)
+BatchJob::BatchJob(
+    Order order, std::function<void()> changed, std::function<void(const std::atomic<bool>&)> after_label)
     : order_(std::move(order))
     , path_(order_.route.isEmpty() ? effective_mode(*order_.t) : order_.route)
     , changed_(std::move(changed))
     , after_label_(std::move(after_label))
-    , worker_([this] { run(); })
 {
+    watch_.stall_ms = order_.stall_ms;
+    worker_ = std::thread([this] { run(); });
 }
 
 BatchJob::~BatchJob()
@@ -22,6 +26,7 @@ BatchJob::~BatchJob()
 
 bool BatchJob::cancel()
 {
+    watch_.cancelling.store(true);
     Stage expected = Stage::rendering;
     const bool stopped = stage_.compare_exchange_strong(expected, Stage::cancelled);
     if (stopped) cancelling_.store(true);
@@ -38,6 +43,65 @@ bool BatchJob::sends_itself() const
     return path_ == u"tspl" || path_ == u"zpl";
 }
 
+void BatchJob::check_queue()
+{
+    const QString printer = order_.printer.isEmpty() ? order_.t->printer : order_.printer;
+    if (printer.isEmpty()) return; // print_labels says so
+    const std::optional<PrintCause> queue = printer_queue_state(printer, &watch_);
+    if (queue == PrintCause::cancelled) {
+        stage_.store(Stage::cancelled);
+        return;
+    }
+    queue_paused_ = queue == PrintCause::paused;
+    if (queue == PrintCause::not_accepting || queue == PrintCause::no_answer)
+        failure_ = print_cause_text(*queue, printer);
+}
+
+void BatchJob::render_driver_labels()
+{
+    labels_ = render_batch_on_cores(
+        *order_.t, order_.project, order_.rows,
+        [this](std::size_t finished) {
+            rendered_.store(finished);
+            if (changed_) changed_();
+            if (after_label_) after_label_(cancelling_);
+            return !cancelling_.load();
+        },
+        order_.threads);
+}
+
+std::optional<std::vector<PackedRow>> BatchJob::render_raw_rows(std::int64_t& labels)
+{
+    const Template& t = *order_.t;
+    RowStream stream(t, order_.threads);
+    const std::size_t piece = std::max<std::size_t>(1, order_.piece_rows);
+    for (std::size_t first = 0; first < order_.rows.size(); first += piece) {
+        const std::size_t end = std::min(order_.rows.size(), first + piece);
+        std::vector<Context> contexts;
+        contexts.reserve(end - first);
+        for (std::size_t k = first; k < end; ++k)
+            contexts.emplace_back(
+                order_.rows[k].record, batch_counter(t.counter_start, t.counter_step, std::int64_t(k)));
+        std::vector<QImage> images = render_labels(
+            t, order_.project, contexts, true,
+            [this, first](std::size_t finished) {
+                rendered_.store(first + finished);
+                if (changed_) changed_();
+                if (after_label_) after_label_(cancelling_);
+                return !cancelling_.load();
+            },
+            order_.threads);
+        if (images.empty()) return std::nullopt; // cancelled
+        LabelBatch batch;
+        batch.reserve(images.size());
+        for (std::size_t j = 0; j < images.size(); ++j)
+            batch.push_back({ std::move(images[j]), order_.rows[first + j].copies });
+        stream.add(std::move(batch));
+    }
+    labels = stream.labels();
+    return stream.finish();
+}
+
 void BatchJob::run()
 {
     // The outcome is written before the stage says finished; the reader joins the worker first.
@@ -47,36 +111,42 @@ void BatchJob::run()
         stage_.store(Stage::finished);
         if (changed_) changed_();
     };
+    std::optional<std::vector<PackedRow>> rows;
+    std::int64_t labels = 0;
     try {
-        labels_ = render_batch_on_cores(*order_.t, order_.project, order_.rows,
-            [this](std::size_t finished) {
-                rendered_.store(finished);
+        if (!sends_itself()) {
+            render_driver_labels();
+            // Asking the queue is the driver path's wait on the print system: a hand-over too.
+            Stage expected = Stage::rendering;
+            if (stage_.compare_exchange_strong(expected, Stage::sending)) {
                 if (changed_) changed_();
-                if (after_label_) after_label_(cancelling_);
-                return !cancelling_.load();
-            },
-            order_.threads);
+                check_queue();
+            }
+            finish();
+            return;
+        }
+        rows = render_raw_rows(labels);
     } catch (...) {
         unexpected_error_ = std::current_exception();
         stage_.store(Stage::cancelled); // nothing may be sent
         finish();
         return;
     }
-    if (!sends_itself()) {
-        finish();
-        return;
-    }
-    // From here on the job goes to the printer whole: a cancel that comes later changes nothing.
+    // From here on only the user's cancel of the hand-over, or a failure, keeps the job back.
     Stage expected = Stage::rendering;
-    if (!stage_.compare_exchange_strong(expected, Stage::sending)) {
+    if (!rows || !stage_.compare_exchange_strong(expected, Stage::sending)) {
         finish();
         return;
     }
     if (changed_) changed_();
     try {
-        result_ = print_labels(*order_.t, labels_, order_.printer, path_);
+        result_ = print_packed_rows(
+            *order_.t, *rows, labels, order_.printer, path_, QStringLiteral("desktop"), &watch_);
     } catch (const PrintError& error) {
-        failure_ = error.message();
+        if (error.cause() == PrintCause::cancelled)
+            stage_.store(Stage::cancelled);
+        else
+            failure_ = error.message();
     } catch (const std::exception& error) {
         failure_ = QString::fromUtf8(error.what());
     } catch (...) {

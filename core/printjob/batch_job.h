@@ -1,9 +1,10 @@
 #pragma once
-// A long print made off the interface thread, so that the window keeps repainting and its cancel
-// button answers: the labels are rendered on every core the process may use, then laid out and
-// sent through a raw path (TSPL, ZPL) from the same worker thread. The driver path paints on the
-// system printer, which only the interface thread may use: for it the job ends with the labels and
-// the caller prints them.
+// A print made off the interface thread, so that the window keeps repainting and its cancel
+// button answers, however long the print system takes: the labels are rendered on every core the
+// process may use, then laid out and handed over through a raw path (TSPL, ZPL) from the same
+// worker thread, which alone ever waits on the print system. The driver path paints on the system
+// printer, which only the interface thread may use: for it the worker asks the printer's queue
+// first (a refusing queue fails there) and the job ends with the labels for the caller to print.
 #include "core/model/model.h"
 #include "core/printing/printing.h"
 #include "core/printjob/batch.h"
@@ -28,9 +29,14 @@ public:
         QString printer;
         QString route; // a key of MODES, or empty for the template's own path
         int threads = 0; // painter threads; 0 uses every core the process may use
+        // A raw path renders and lays out this many rows at a time, keeping only their packed rows.
+        std::size_t piece_rows = 256;
+        // The hand-over gives up after this long without any progress from the print system.
+        int stall_ms = 30000;
     };
 
-    // How far the job is. Only a job still rendering can be cancelled.
+    // How far the job is. Sending is the wait on the print system (on the driver path, asking the
+    // queue); a cancel then withdraws the job unless the print system already took it whole.
     enum class Stage { rendering, cancelled, sending, finished };
 
     // Starts the worker at once. changed runs on the worker each time rendered() grows or the
@@ -43,8 +49,9 @@ public:
     BatchJob(const BatchJob&) = delete;
     BatchJob& operator=(const BatchJob&) = delete;
 
-    // Asks the worker to stop; true when the job will send and count nothing. Once sending has
-    // begun the job goes to the printer whole and this gives false.
+    // Asks the worker to stop; true when the job will send and count nothing for sure. Once
+    // sending has begun the hand-over is withdrawn if the print system has not yet taken the
+    // whole job (then cancelled() comes true), and this gives false.
     bool cancel();
     // Labels rendered so far.
     std::size_t rendered() const { return rendered_.load(); }
@@ -59,18 +66,24 @@ public:
 
     // Results, read after wait().
     bool cancelled() const { return was_cancelled_; }
-    // The batch in row order with each row's copies; empty after a cancel.
+    // The batch in row order with each row's copies, for the driver path; empty after a cancel
+    // and on a raw path, whose labels go into the job as they are made.
     const LabelBatch& labels() const { return labels_; }
     // What the worker's print did, when it sent and succeeded.
     const std::optional<PrintResult>& result() const { return result_; }
     // The printing error's own message, when the worker's print failed.
     const std::optional<QString>& failure() const { return failure_; }
+    // The driver path: the queue was found paused before the labels came back.
+    bool queue_paused() const { return queue_paused_; }
     // An error that no print should raise (of rendering, or not an exception class); it belongs to
     // the program's handler for unexpected errors. After one of rendering nothing was sent.
     std::exception_ptr unexpected_error() const { return unexpected_error_; }
 
 private:
     void run();
+    void check_queue();
+    void render_driver_labels();
+    std::optional<std::vector<PackedRow>> render_raw_rows(std::int64_t& labels);
 
     Order order_;
     QString path_;
@@ -79,9 +92,11 @@ private:
     std::atomic<bool> cancelling_ { false };
     std::atomic<std::size_t> rendered_ { 0 };
     std::atomic<Stage> stage_ { Stage::rendering };
+    HandOverWatch watch_;
 
     LabelBatch labels_;
     bool was_cancelled_ = false;
+    bool queue_paused_ = false;
     std::optional<PrintResult> result_;
     std::optional<QString> failure_;
     std::exception_ptr unexpected_error_;

@@ -2,13 +2,55 @@
 
 #include "platform/cpu_cores.h"
 
+#include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace orvanta {
+
+namespace {
+
+class PoolTask final : public QRunnable {
+public:
+    explicit PoolTask(std::function<void()> task)
+        : task_(std::move(task))
+    {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_release(this);
+#endif
+    }
+    void run() override
+    {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_acquire(this);
+#endif
+        task_();
+    }
+
+private:
+    std::function<void()> task_;
+};
+
+} // namespace
+
+void start_on_pool(QThreadPool& pool, std::function<void()> task)
+{
+    pool.start(new PoolTask(std::move(task)));
+}
+
+bool try_start_on_pool(QThreadPool& pool, std::function<void()> task)
+{
+    auto* runnable = new PoolTask(std::move(task));
+    if (pool.tryStart(runnable)) return true;
+    delete runnable;
+    return false;
+}
 
 QThreadPool& painter_pool()
 {
@@ -41,7 +83,7 @@ void paint_on_pool_thread(const std::function<void()>& paint)
     // The lock taken before the hand-off and by the task makes the hand-off visible to thread
     // checkers, which do not see inside Qt's pool.
     std::unique_lock lock(mutex);
-    const bool started = painter_pool().tryStart([&] {
+    const bool started = try_start_on_pool(painter_pool(), [&] {
         std::exception_ptr thrown;
         {
             const std::lock_guard entered(mutex);

@@ -15,6 +15,12 @@ namespace orvanta {
 // has cores.
 QThreadPool& painter_pool();
 
+// Starts task on a thread of pool (try_start_on_pool: only when one is free, returning whether it
+// did). Qt hands tasks to its threads where ThreadSanitizer cannot see; the hand-off is told to it
+// here, so that it reports the races of the task and not the hand-off.
+void start_on_pool(QThreadPool& pool, std::function<void()> task);
+bool try_start_on_pool(QThreadPool& pool, std::function<void()> task);
+
 // True when the calling thread is one of painter_pool()'s.
 bool on_painter_thread();
 

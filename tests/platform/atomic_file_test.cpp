@@ -3,8 +3,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace orvanta;
 
@@ -156,4 +162,89 @@ TEST(AtomicFile, DISABLED_SavesAsSecondProgram)
             FAIL() << "save " << save << ": " << error.what();
         }
     }
+}
+
+namespace {
+
+// The part of its temporary that the program stopped in the middle of a save has written.
+constexpr rlim_t WRITTEN_BEFORE_STOP = 256 * 1024;
+
+void stop_forever(int)
+{
+    for (;;)
+        pause();
+}
+
+} // namespace
+
+// Saves cut off by a crash (the program killed in the middle of writing) leave their temporary
+// behind; the next save of the file removes it, so they never pile up beside a project. A
+// temporary that another program is still writing is left alone, and so are its neighbours'.
+TEST(AtomicFile, InterruptedSavesLeaveAtMostOneTemporary)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shop.tvlx"));
+    write_file_atomically(path, "0");
+    const QStringList neighbours
+        = { QStringLiteral("other.tvlx.1a2b.tmp"), QStringLiteral("shop.tvlx.x.1a2b.tmp"),
+              QStringLiteral("shop.tvlx.tmp"), QStringLiteral("shop.tvlx.1a-2b.tmp") };
+    for (const QString& name : neighbours) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const auto temporaries = [&] {
+        QStringList own = temporary_files(dir.path());
+        for (const QString& name : neighbours)
+            own.removeOne(name);
+        return own;
+    };
+    const auto names = [](const QStringList& list) { return list.join(u' ').toStdString(); };
+    for (int interrupted = 0; interrupted < 3; ++interrupted) {
+        SCOPED_TRACE(interrupted);
+        const QStringList stale = temporaries();
+        EXPECT_LE(stale.size(), 1) << names(stale);
+        auto writer = orvanta::testing::start_second_program(
+            QStringLiteral("AtomicFile.DISABLED_StopsInTheMiddleOfASave"), { { "ORVANTA_STOP_FILE", path } });
+        QString writing;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const QString& name : temporaries())
+                    if (!stale.contains(name)
+                        && QFileInfo(dir.filePath(name)).size() == qint64(WRITTEN_BEFORE_STOP))
+                        writing = name;
+                return !writing.isEmpty() || writer->state() == QProcess::NotRunning;
+            },
+            60000));
+        ASSERT_FALSE(writing.isEmpty()) << "the writer ended without stopping";
+
+        // This program saves while the other one is stopped in the middle of its save.
+        write_file_atomically(path, QByteArray::number(interrupted));
+        EXPECT_EQ(read_bytes(path), QByteArray::number(interrupted));
+        EXPECT_EQ(names(temporaries()), writing.toStdString());
+        EXPECT_EQ(QFileInfo(dir.filePath(writing)).size(), qint64(WRITTEN_BEFORE_STOP));
+
+        writer->kill();
+        writer->waitForFinished();
+        EXPECT_EQ(names(temporaries()), writing.toStdString());
+    }
+    write_file_atomically(path, "last");
+    EXPECT_EQ(read_bytes(path), "last");
+    EXPECT_EQ(names(temporaries()), "");
+    for (const QString& name : neighbours)
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+}
+
+// The writer of the test above: the file size limit stops its save after part of the temporary
+// is written, where the signal that the limit raises waits until the test kills it.
+TEST(AtomicFile, DISABLED_StopsInTheMiddleOfASave)
+{
+    const QString path = qEnvironmentVariable("ORVANTA_STOP_FILE");
+    ASSERT_FALSE(path.isEmpty());
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = WRITTEN_BEFORE_STOP;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, stop_forever);
+    write_file_atomically(path, QByteArray(4 * WRITTEN_BEFORE_STOP, 'K'));
+    FAIL() << "the save was not stopped";
 }

@@ -11,8 +11,14 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include <atomic>
 #include <condition_variable>
@@ -120,6 +126,7 @@ struct CupsScheduler::Impl {
     QTemporaryDir folder;
     QProcess scheduler;
     QString error;
+    bool spool_mounted = false;
     std::map<QString, std::unique_ptr<Listener>> listeners;
 
     QString path(const QString& name) const { return QDir(folder.path()).filePath(name); }
@@ -137,17 +144,77 @@ CupsScheduler::~CupsScheduler()
         if (!impl_->scheduler.waitForFinished(3000)) impl_->scheduler.kill();
         impl_->scheduler.waitForFinished(1000);
     }
+    if (impl_->spool_mounted) ::umount2(QFile::encodeName(spool_folder()).constData(), MNT_DETACH);
+}
+
+QString CupsScheduler::spool_folder() const
+{
+    return impl_->path(QStringLiteral("spool"));
+}
+
+bool CupsScheduler::stop_answering()
+{
+    return impl_->scheduler.processId() > 0 && ::kill(pid_t(impl_->scheduler.processId()), SIGSTOP) == 0;
+}
+
+bool CupsScheduler::answer_again()
+{
+    return impl_->scheduler.processId() > 0 && ::kill(pid_t(impl_->scheduler.processId()), SIGCONT) == 0;
+}
+
+bool CupsScheduler::kill()
+{
+    // By its own process id, and safe from any thread: the process object itself is left alone.
+    const pid_t pid = pid_t(impl_->scheduler.processId());
+    if (pid <= 0 || ::kill(pid, SIGKILL) != 0) return false;
+    // Gone once nothing answers on its socket any more.
+    const QByteArray path = QFile::encodeName(socket_path());
+    QDeadlineTimer deadline(CLIENT_WAIT_MS);
+    while (!deadline.hasExpired()) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+        const bool answered = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (!answered) return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+bool CupsScheduler::set_queue_enabled(const QString& name, bool enabled)
+{
+    const auto [code, output]
+        = run_client(enabled ? QStringLiteral("cupsenable") : QStringLiteral("cupsdisable"), { name });
+    if (code != 0) impl_->error = output;
+    return code == 0;
+}
+
+bool CupsScheduler::set_queue_accepting(const QString& name, bool accepting)
+{
+    const auto [code, output]
+        = run_client(accepting ? QStringLiteral("cupsaccept") : QStringLiteral("cupsreject"), { name });
+    if (code != 0) impl_->error = output;
+    return code == 0;
 }
 
 bool CupsScheduler::installed()
 {
-    return !find_program(QStringLiteral("cupsd")).isEmpty() && !find_program(QStringLiteral("lpadmin")).isEmpty()
+    return !find_program(QStringLiteral("cupsd")).isEmpty()
+        && !find_program(QStringLiteral("lpadmin")).isEmpty()
         && !find_program(QStringLiteral("lpstat")).isEmpty();
 }
 
-QString CupsScheduler::error() const { return impl_->error; }
+QString CupsScheduler::error() const
+{
+    return impl_->error;
+}
 
-QString CupsScheduler::socket_path() const { return impl_->path(QStringLiteral("cups.sock")); }
+QString CupsScheduler::socket_path() const
+{
+    return impl_->path(QStringLiteral("cups.sock"));
+}
 
 std::pair<int, QString> CupsScheduler::run_client(const QString& program, const QStringList& arguments) const
 {
@@ -162,7 +229,7 @@ std::pair<int, QString> CupsScheduler::run_client(const QString& program, const 
     return { process.exitCode(), QString::fromLocal8Bit(process.readAll()) };
 }
 
-bool CupsScheduler::start()
+bool CupsScheduler::start(qint64 spool_limit)
 {
     Impl& d = *impl_;
     if (!d.folder.isValid()) {
@@ -175,6 +242,16 @@ bool CupsScheduler::start()
             | QFile::ReadOther | QFile::ExeOther);
     for (const char* sub : { "root", "spool", "tmp", "cache", "state", "log" })
         QDir(d.folder.path()).mkdir(QString::fromLatin1(sub));
+    if (spool_limit > 0) {
+        const QByteArray options = "size=" + QByteArray::number(spool_limit) + ",mode=0755";
+        if (::mount("tmpfs", QFile::encodeName(spool_folder()).constData(), "tmpfs", 0, options.constData())
+            != 0) {
+            d.error = QStringLiteral("no tmpfs for the spool folder: ")
+                + QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        d.spool_mounted = true;
+    }
     const QString socket = socket_path();
     write_text(d.path("root/cupsd.conf"),
         QStringLiteral("Listen %1\nLogLevel warn\nWebInterface No\nBrowsing No\n"
@@ -185,7 +262,8 @@ bool CupsScheduler::start()
         QStringLiteral("ServerRoot %1\nRequestRoot %2\nTempDir %3\nCacheDir %4\nStateDir %5\nErrorLog %6\n"
                        "AccessLog %7\nPageLog %8\nPrintcap %9\nSandboxing relaxed\n")
             .arg(d.path("root"), d.path("spool"), d.path("tmp"), d.path("cache"), d.path("state"),
-                d.path("log/error_log"), d.path("log/access_log"), d.path("log/page_log"), d.path("printcap")));
+                d.path("log/error_log"), d.path("log/access_log"), d.path("log/page_log"),
+                d.path("printcap")));
     // libcups in this process and the client programs find the scheduler through this.
     qputenv("CUPS_SERVER", QFile::encodeName(socket));
 

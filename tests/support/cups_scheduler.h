@@ -39,7 +39,9 @@ public:
     static bool installed();
 
     // Starts the scheduler and waits until it answers; false with error() set when it cannot.
-    bool start();
+    // A spool_limit above 0 puts the scheduler's spool folder on a tmpfs of that many bytes (a
+    // disk that fills); false with error() set when this machine does not allow the mount.
+    bool start(qint64 spool_limit = 0);
     // Why the last call failed, with what the scheduler or the client program said.
     QString error() const;
     // The Unix socket the scheduler listens on (the value of CUPS_SERVER).
@@ -56,6 +58,18 @@ public:
     std::optional<QByteArray> next_job(const QString& name, int wait_ms = 10000);
     // Whether a job arrives within wait_ms, without taking it (to show that nothing was sent).
     bool job_arrives(const QString& name, int wait_ms);
+
+    // The scheduler's process, by its own id: stopped by SIGSTOP it keeps its socket and answers
+    // nothing until continued; killed it is gone for good.
+    bool stop_answering();
+    bool answer_again();
+    bool kill();
+    // Sets a queue as the printer settings do: disabled (paused) or enabled, rejecting or
+    // accepting new jobs.
+    bool set_queue_enabled(const QString& name, bool enabled);
+    bool set_queue_accepting(const QString& name, bool accepting);
+    // The folder the scheduler keeps each job's document in while it takes it.
+    QString spool_folder() const;
 
     // Runs a CUPS client program (lpstat, lpadmin, …) against this scheduler: exit code and output.
     std::pair<int, QString> run_client(const QString& program, const QStringList& arguments) const;

@@ -52,6 +52,11 @@ LabelScene::~LabelScene()
         delete item;
 }
 
+bool LabelScene::shows_ghost() const
+{
+    return tpl && (tpl->columns > 1 || tpl->side_margin > 0 || show_stock);
+}
+
 double LabelScene::k() const
 {
     return canvas_dots_per_mm(tpl ? tpl->dpi : 203);
@@ -327,7 +332,7 @@ void LabelScene::drawBackground(QPainter* p, const QRectF& rect)
     if (!tpl) return;
     const double W = tpl->width, H = tpl->height;
     const bool multi = tpl->columns > 1 || tpl->side_margin > 0;
-    if (multi || show_stock)
+    if (shows_ghost())
         draw_liner(p);
     else
         draw_shadow(p);

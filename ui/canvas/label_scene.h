@@ -63,6 +63,8 @@ public:
     // Items taken out by a rebuild and not yet deleted.
     std::vector<ElementItem*> _retired;
 
+    // The background draws the last rendered label into the other positions of the liner.
+    bool shows_ghost() const;
     // Printer dots per millimetre of the template (203 dpi without one).
     double k() const;
     Qt::KeyboardModifiers modifiers() const;

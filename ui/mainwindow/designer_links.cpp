@@ -23,7 +23,7 @@ QGraphicsScene* MainWindow::scene()
 
 void MainWindow::_connect_designer()
 {
-    templates_panel->thumb_provider = [this](const Template& t) { return template_icon(t); };
+    templates_panel->thumb_provider = [this](const Template& t) { return list_thumbnail(t); };
 
     connect(scene_, &LabelScene::selectionChanged, this, [this] { _selection_changed(); });
     connect(scene_, &LabelScene::changed, this, [this](const std::optional<QString>& key) { commit(key); });
@@ -118,6 +118,9 @@ void MainWindow::canvas_show_marks(const std::vector<RenderWarning>& warnings, c
     QSet<QString> ids;
     for (const RenderWarning& w : warnings)
         if (w.element_id && !w.element_id->isEmpty()) ids.insert(*w.element_id);
+    // Only the items whose mark comes or goes look different.
+    for (const auto& [id, item] : scene_->items_by_id)
+        if (ids.contains(id) != scene_->warn_ids.contains(id)) item->update();
     scene_->warn_ids = ids;
     scene_->ghost = label;
 }
@@ -125,7 +128,9 @@ void MainWindow::canvas_show_marks(const std::vector<RenderWarning>& warnings, c
 void MainWindow::canvas_set_thermal(const std::optional<QImage>& print_form)
 {
     scene_->set_thermal(print_form ? *print_form : QImage());
-    scene_->update();
+    // The background shows the new label only as ghost copies on the liner; the overlay and the
+    // items repaint themselves where they changed.
+    if (scene_->shows_ghost()) scene_->update();
 }
 
 QStringList MainWindow::canvas_selected_ids() const
@@ -216,6 +221,7 @@ void MainWindow::props_show_selection()
 void MainWindow::props_show_for(const std::vector<ElementPtr>& els)
 {
     props->show_for(template_, els);
+    _props_shown = { template_, els, _selection_changes };
 }
 
 void MainWindow::props_refresh_geometry(const ElementPtr& el)

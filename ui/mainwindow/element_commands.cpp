@@ -36,6 +36,7 @@ void MainWindow::_select_all()
 
 void MainWindow::_selection_changed()
 {
+    ++_selection_changes;
     if (_sel_pending) return;
     _sel_pending = true;
     QTimer::singleShot(0, this, [this] { _apply_selection(); });
@@ -44,7 +45,14 @@ void MainWindow::_selection_changed()
 void MainWindow::_apply_selection()
 {
     _sel_pending = false;
-    if (template_) props_show_for(_selected());
+    if (!template_) return;
+    const std::vector<ElementPtr> selected = _selected();
+    // A switch or an undo builds the panel after its rebuild announced the selection; building
+    // the same panel again would show nothing new.
+    if (_props_shown.selection_changes == _selection_changes && _props_shown.tpl == template_
+        && _props_shown.els == selected)
+        return;
+    props_show_for(selected);
 }
 
 QPointF MainWindow::_place(double w, double h) const

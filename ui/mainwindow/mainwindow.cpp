@@ -115,7 +115,9 @@ QWidget* MainWindow::_build_top_bar()
     connect(proj_lbl, &QPushButton::clicked, this, [this] { show_welcome(); });
     row->addWidget(proj_lbl);
 
-    remote_chip = new QPushButton;
+    // In a bar too narrow for all, the chip shortens its text beside the icon rather than centring
+    // both past its ends, where the icon lands on the text's first letter.
+    remote_chip = new ElidingButton;
     remote_chip->setIcon(theme::icon("phone", theme::MUTED, 16));
     connect(remote_chip, &QPushButton::clicked, this, [this] { open_remote(); });
     remote_chip->hide();
@@ -176,7 +178,12 @@ QWidget* MainWindow::_build_designer()
     column->setSpacing(0);
     column->addWidget(_build_top_bar());
 
-    scene_ = new LabelScene([this] { return make_ctx(); });
+    scene_ = new LabelScene([this] {
+        Context ctx = make_ctx();
+        // An item drawn with another context than the last refresh's: the next refresh draws all.
+        if (_items_drawn && !(*_items_drawn == DrawnContext::of(ctx))) _items_drawn.reset();
+        return ctx;
+    });
     scene_->setParent(this);
     canvas = new CanvasWidget(scene_);
     templates_panel = new TemplatesPanel;

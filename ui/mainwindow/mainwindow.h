@@ -14,7 +14,9 @@
 //   template_commands.cpp switching, renaming and settings of templates
 //   print_commands.cpp    test print, calibration and printing from the table
 #include "core/designer/table_stamp.h"
+#include "ui/mainwindow/drawn_context.h"
 #include "ui/mainwindow/snapshot.h"
+#include "ui/mainwindow/template_thumbs.h"
 #include "ui/mainwindow/window_api.h"
 
 #include <QMainWindow>
@@ -104,7 +106,19 @@ public:
     // The station as the chip sees it; start-up puts the real one in the station factory.
     StationService* remote_ = nullptr;
     bool _sel_pending = false;
+    // Selection changes the scene has announced, and what the properties panel was last built for
+    // with the count at that moment: a gathered change the panel already shows rebuilds nothing.
+    int _selection_changes = 0;
+    struct PropsShown {
+        TemplatePtr tpl;
+        std::vector<ElementPtr> els;
+        int selection_changes = -1;
+    } _props_shown;
+    // What every element item last drew with; none when unknown or when some item drew with another.
+    std::optional<DrawnContext> _items_drawn;
     LabelRenderer renderer;
+    // The templates list's thumbnails by what they were drawn from; emptied with each project.
+    TemplateThumbs thumbs;
 
     // ---- designer widgets, built once by _build_designer
     QPushButton* proj_lbl = nullptr;
@@ -197,6 +211,8 @@ public:
     void _thermal(bool on);
     void _zoom(double factor);
     QIcon template_icon(const Template& t, const QImage* img = nullptr) const;
+    // The thumbnail of a row of the templates list: drawn again only when it would differ.
+    QIcon list_thumbnail(const Template& t);
 
     // ---- fields and the data table
     void add_field();

@@ -8,6 +8,7 @@
 #include "platform/print_error.h"
 #include "ui/dialogs/print_dialog.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/printing/hand_over.h"
 #include "ui/printjob/print_job_dialog.h"
 #include "ui/widgets/prompts.h"
 #include "ui/widgets/wait_cursor.h"
@@ -76,14 +77,27 @@ void MainWindow::test_print()
     const QImage label = render_template(*template_, project_.get(), ctx, true);
     PrintResult result;
     try {
-        const WaitCursor wait;
-        result = print_labels(*template_, { LabelEntry { label, copies } }, printer, mode);
+        const LabelBatch labels { LabelEntry { label, copies } };
+        if (mode == u"driver") {
+            const WaitCursor wait; // the system printer is painted from this thread only
+            result = print_labels(*template_, labels, printer, mode);
+        } else {
+            hand_over(this, [&](const HandOverWatch* watch) {
+                result = print_labels(*template_, labels, printer, mode, QStringLiteral("desktop"), watch);
+                return result.queue_paused;
+            });
+        }
+    } catch (const PrintError& error) {
+        if (error.cause() != PrintCause::cancelled)
+            prompts::warning(this, QStringLiteral("ההדפסה נכשלה"), error.message());
+        return;
     } catch (const std::exception& error) {
         prompts::warning(this, QStringLiteral("ההדפסה נכשלה"), error_text(error));
         return;
     }
-    statusBar()->showMessage(
-        test_print_note(printer, route_name(result.mode), copies, template_->columns, result.rows), 6000);
+    QString note = test_print_note(printer, route_name(result.mode), copies, template_->columns, result.rows);
+    if (result.queue_paused) note += QStringLiteral(" · ") + paused_queue_note();
+    statusBar()->showMessage(note, 6000);
 }
 
 void MainWindow::calibration_print()
@@ -94,16 +108,31 @@ void MainWindow::calibration_print()
     const auto& [printer, route] = *target;
     // A template stored with no column still prints one label a row.
     const long long n_labels = std::max(1, template_->columns) * 5LL;
-    if (!prompts::question(this, QStringLiteral("מדבקות כיול"), calibration_question(n_labels, printer))) return;
+    if (!prompts::question(this, QStringLiteral("מדבקות כיול"), calibration_question(n_labels, printer)))
+        return;
+    bool paused = false;
     try {
-        send_rows(*template_, calibration_rows(*template_, 5), printer, route);
+        std::vector<PrintRow> rows = calibration_rows(*template_, 5);
+        if (route == u"driver") {
+            paused = send_rows(*template_, std::move(rows), printer, route);
+        } else {
+            paused = hand_over(this, [&](const HandOverWatch* watch) {
+                return send_rows(*template_, std::move(rows), printer, route, watch);
+            });
+        }
+    } catch (const PrintError& error) {
+        if (error.cause() != PrintCause::cancelled)
+            prompts::warning(this, QStringLiteral("ההדפסה נכשלה"), error.message());
+        return;
     } catch (const std::exception& error) {
         prompts::warning(this, QStringLiteral("ההדפסה נכשלה"), error_text(error));
         return;
     }
     // The labels are out: a count that cannot be written must not call the calibration a failure.
     stats::try_add(double(n_labels), QStringLiteral("calibration"));
-    statusBar()->showMessage(QStringLiteral("✓ נשלחו מדבקות כיול ל-") + printer, 5000);
+    QString note = QStringLiteral("✓ נשלחו מדבקות כיול ל-") + printer;
+    if (paused) note += QStringLiteral(" · ") + paused_queue_note();
+    statusBar()->showMessage(note, 5000);
 }
 
 void MainWindow::sensor_calibrate()
@@ -122,13 +151,22 @@ void MainWindow::sensor_calibrate()
     if (!prompts::question(this, QStringLiteral("כיול חיישן"),
             QStringLiteral("המדפסת תזין כמה מדבקות ריקות ותמדוד את הרווח ביניהן. להמשיך?")))
         return;
+    bool paused = false;
     try {
-        send_raw(printer, *payload, QStringLiteral("Orvanta - sensor calibration"));
+        paused = hand_over(this, [&](const HandOverWatch* watch) {
+            return send_raw(printer, *payload, QStringLiteral("Orvanta - sensor calibration"), watch);
+        });
+    } catch (const PrintError& error) {
+        if (error.cause() != PrintCause::cancelled)
+            prompts::warning(this, QStringLiteral("כיול נכשל"), error.message());
+        return;
     } catch (const std::exception& error) {
         prompts::warning(this, QStringLiteral("כיול נכשל"), error_text(error));
         return;
     }
-    statusBar()->showMessage(QStringLiteral("✓ פקודת כיול חיישן נשלחה"), 5000);
+    QString note = QStringLiteral("✓ פקודת כיול חיישן נשלחה");
+    if (paused) note += QStringLiteral(" · ") + paused_queue_note();
+    statusBar()->showMessage(note, 5000);
 }
 
 void MainWindow::print_from_file()

@@ -142,6 +142,7 @@ void MainWindow::open_example()
 void MainWindow::set_project(Project p)
 {
     project_ = std::make_unique<Project>(std::move(p));
+    thumbs.clear();
     undo->clear();
     _snaps.clear();
     for (const TemplatePtr& t : project_->templates)

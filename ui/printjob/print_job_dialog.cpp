@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,6 +35,8 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -77,11 +80,11 @@ QWidget* CopiesDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     return editor;
 }
 
-// A print in the making: its choices, held for the whole run. A long batch is made by a worker
-// (rendered on every core, sent from there on a raw path) while this thread keeps the window and
-// the progress window alive; the worker tells of its progress through queued calls, never by a
-// loop nested inside _print, so nothing else (a phone job, a second press of print) runs in the
-// middle of the press.
+// A print in the making: its choices, held for the whole run. Every batch is made by a worker
+// (rendered on every core, handed over from there on a raw path) while this thread keeps the
+// window and the progress window alive, so no wait on the print system ever reaches the window;
+// the worker tells of its progress through queued calls, never by a loop nested inside _print,
+// so nothing else (a phone job, a second press of print) runs in the middle of the press.
 struct PrintJobDialog::Run {
     TemplatePtr t;
     QString printer;
@@ -90,11 +93,9 @@ struct PrintJobDialog::Run {
     QStringList issues;
     QPointer<QProgressDialog> prog;
     QProgressBar* bar = nullptr; // owned by prog
-    std::optional<WaitCursor> waiting;
+    bool hand_over_timed = false; // a short batch's hand-over window is on its way
     std::unique_ptr<BatchJob> job; // last: stopped and joined before anything above goes
 
-    // The progress window goes once the labels are made; its cancel could not stop a job on its
-    // way to the printer.
     void close_progress()
     {
         bar = nullptr;
@@ -110,6 +111,15 @@ struct PrintJobDialog::Run {
         close_progress();
     }
 };
+
+namespace {
+
+// A short batch shows the hand-over only when the print system keeps it waiting this long.
+constexpr int HAND_OVER_SHOWN_AFTER_MS = 300;
+// The queue's state beside the choices is asked with this patience: it only informs.
+constexpr int STATE_QUESTION_MS = 5000;
+
+} // namespace
 
 PrintJobDialog::PrintJobDialog(WindowApi& main_window, QWidget* parent, std::function<PrinterList()> printers)
     : QDialog(parent)
@@ -137,6 +147,12 @@ PrintJobDialog::PrintJobDialog(WindowApi& main_window, QWidget* parent, std::fun
     subtitle->setTextFormat(Qt::PlainText);
     v->addWidget(subtitle);
     head->addLayout(v, 1);
+    printer_state = new QLabel;
+    printer_state->setTextFormat(Qt::PlainText);
+    printer_state->setStyleSheet(
+        QStringLiteral("color: ") + theme::WARN + QStringLiteral("; font-weight: 600;"));
+    printer_state->hide();
+    head->addWidget(printer_state, 0, Qt::AlignBottom);
     lay->addLayout(head);
 
     auto* g = new QGridLayout;
@@ -241,13 +257,17 @@ PrintJobDialog::PrintJobDialog(WindowApi& main_window, QWidget* parent, std::fun
     bottom->addWidget(_btn(QStringLiteral("סגור"), false, [this] { reject(); }));
     go = _btn(QStringLiteral("  הדפס"), true, [this] { _print(); });
     go->setIcon(theme::icon(QStringLiteral("print"), QStringLiteral("#FFFFFF")));
+    go->installEventFilter(this); // the second click of a double click starts nothing
     bottom->addWidget(go);
     lay->addLayout(bottom);
 
     _filling = false;
     _build_table();
 
-    connect(pr, &QComboBox::currentIndexChanged, this, [this] { _modes(); });
+    connect(pr, &QComboBox::currentIndexChanged, this, [this] {
+        _modes();
+        _ask_printer_state();
+    });
     connect(tpl, &QComboBox::currentIndexChanged, this, [this] { _tpl_changed(); });
     connect(namecol, &QComboBox::currentIndexChanged, this, [this] { _name_changed(); });
     connect(search, &QLineEdit::textChanged, this, [this] { _filter(); });
@@ -261,6 +281,7 @@ PrintJobDialog::PrintJobDialog(WindowApi& main_window, QWidget* parent, std::fun
         [this](const QModelIndex& current) { _preview(current.row()); });
 
     _tpl_changed();
+    _ask_printer_state();
     if (!rows.empty()) {
         table->setCurrentIndex(rows_model->index(0, COL_NAME));
         _preview(0);
@@ -455,7 +476,7 @@ void PrintJobDialog::_summary()
     const TemplatePtr t = chosen_template();
     summary->setText(summary_text(std::int64_t(sel.size()), n, t ? t->columns : 1));
     go->setText(print_button_text(n));
-    go->setEnabled(n > 0 && !pr->currentData().toString().isEmpty() && t);
+    go->setEnabled(n > 0 && !pr->currentData().toString().isEmpty() && t && !run_);
 }
 
 void PrintJobDialog::_preview(int i)
@@ -514,35 +535,92 @@ void PrintJobDialog::_print()
                 issues_details(run->issues), QStringLiteral("הדפס בכל זאת"), QStringLiteral("ביטול") }))
         return;
 
-    if (int(sel.size()) <= PROGRESS_ROWS) {
-        // A short batch is made at once: no event runs while it is rendered and sent.
-        const LabelBatch labels = render_batch_on_cores(*run->t, p, run->rows, {}, render_threads);
-        _send(*run, labels);
-        return;
-    }
     _start_job(std::move(run));
 }
 
 void PrintJobDialog::_start_job(std::unique_ptr<Run> run)
 {
     const int row_count = int(run->rows.size());
-    run->prog = new QProgressDialog(
-        QStringLiteral("מכין מדבקות…"), QStringLiteral("ביטול"), 0, row_count, this);
-    run->bar = new QProgressBar;
-    run->prog->setBar(run->bar); // moved by value from here on: setValue of a modal one runs events
-    run->bar->setRange(0, row_count);
-    run->prog->setAutoClose(false);
-    run->prog->setAutoReset(false);
-    run->prog->setWindowModality(Qt::WindowModal);
-    const auto cancel = [this] {
-        if (run_ && run_->job) run_->job->cancel();
-    };
-    connect(run->prog, &QProgressDialog::canceled, this, cancel);
-    connect(run->prog, &QDialog::rejected, this, cancel); // Escape
-    run->prog->show();
+    // A short batch shows no progress while its labels are made, only a hand-over that waits.
+    if (row_count > PROGRESS_ROWS) {
+        const auto cancel = [this] {
+            if (run_ && run_->job) run_->job->cancel();
+        };
+        run->prog
+            = new QProgressDialog(QStringLiteral("מכין מדבקות…"), QStringLiteral("ביטול"), 0, row_count, this);
+        run->bar = new QProgressBar;
+        run->prog->setBar(run->bar); // moved by value from here on: setValue of a modal one runs events
+        run->bar->setRange(0, row_count);
+        run->prog->setAutoClose(false);
+        run->prog->setAutoReset(false);
+        run->prog->setWindowModality(Qt::WindowModal);
+        connect(run->prog, &QProgressDialog::canceled, this, cancel);
+        connect(run->prog, &QDialog::rejected, this, cancel); // Escape
+        run->prog->show();
+    }
     BatchJob::Order order { run->t, p, std::move(run->rows), run->printer, run->route, render_threads };
+    order.stall_ms = hand_over_stall_ms;
     run_ = std::move(run);
-    run_->job = std::make_unique<BatchJob>(std::move(order), [this] { _job_moved(); }, batch_hook);
+    go->setEnabled(false);
+    run_->job = std::make_unique<BatchJob>(
+        std::move(order), [this] { _job_moved(); }, batch_hook);
+}
+
+void PrintJobDialog::_show_hand_over()
+{
+    if (!run_ || !run_->job) return;
+    Run& run = *run_;
+    const BatchJob::Stage stage = run.job->stage();
+    if (stage != BatchJob::Stage::sending) return;
+    if (!run.prog) {
+        run.prog = new QProgressDialog(QString(), QStringLiteral("ביטול"), 0, 0, this);
+        run.bar = new QProgressBar;
+        run.prog->setBar(run.bar);
+        run.prog->setAutoClose(false);
+        run.prog->setAutoReset(false);
+        run.prog->setWindowModality(Qt::WindowModal);
+        const auto cancel = [this] {
+            if (run_ && run_->job) run_->job->cancel();
+        };
+        connect(run.prog, &QProgressDialog::canceled, this, cancel);
+        connect(run.prog, &QDialog::rejected, this, cancel); // Escape
+    }
+    run.prog->setLabelText(QStringLiteral("מוסר את העבודה לשירות ההדפסה…\n"
+                                          "אם שירות ההדפסה לא יגיב תוך 30 שניות, ההדפסה תבוטל."));
+    if (run.bar) run.bar->setRange(0, 0); // a hand-over has no measure
+    run.prog->show();
+}
+
+bool PrintJobDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == go && event->type() == QEvent::MouseButtonDblClick) return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void PrintJobDialog::_ask_printer_state()
+{
+    const QString name = pr->currentData().toString();
+    printer_state->hide();
+    printer_state->clear();
+    const int asked = ++*state_asked_;
+    if (name.isEmpty()) return;
+    QPointer<PrintJobDialog> self(this);
+    std::weak_ptr<int> latest = state_asked_;
+    QThreadPool::globalInstance()->start([self, latest, asked, name] {
+        HandOverWatch watch;
+        watch.stall_ms = STATE_QUESTION_MS;
+        const std::optional<PrintCause> state = printer_queue_state(name, &watch);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, latest, asked, state] {
+                const std::shared_ptr<int> current = latest.lock();
+                if (!self || !current || *current != asked) return;
+                const QString line = state ? queue_state_line(*state) : QString();
+                self->printer_state->setText(line);
+                self->printer_state->setVisible(!line.isEmpty());
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void PrintJobDialog::_job_moved()
@@ -563,10 +641,15 @@ void PrintJobDialog::_follow_job()
     if (!run_ || !run_->job) return; // a look queued before the job ended
     Run& run = *run_;
     const BatchJob::Stage stage = run.job->stage();
-    if (run.bar) run.bar->setValue(int(run.job->rendered()));
-    if (stage == BatchJob::Stage::sending && run.prog) {
-        run.close_progress();
-        run.waiting.emplace();
+    if (run.bar && run.bar->maximum() > 0) run.bar->setValue(int(run.job->rendered()));
+    // A long batch's window turns into the hand-over's, its cancel still withdrawing the job; a
+    // short batch shows one only when the print system keeps it waiting.
+    if (stage == BatchJob::Stage::sending && run.prog) _show_hand_over();
+    if (stage == BatchJob::Stage::sending && !run.prog && !run.hand_over_timed) {
+        run.hand_over_timed = true;
+        QTimer::singleShot(HAND_OVER_SHOWN_AFTER_MS, this, [this, job = run.job.get()] {
+            if (run_ && run_->job.get() == job) _show_hand_over();
+        });
     }
     if (stage == BatchJob::Stage::finished) _finish_job();
 }
@@ -576,7 +659,7 @@ void PrintJobDialog::_finish_job()
     std::unique_ptr<Run> done = std::move(run_);
     done->job->wait();
     done->close_progress();
-    done->waiting.reset();
+    _summary(); // the print button answers again
     const BatchJob& job = *done->job;
     if (job.unexpected_error()) std::rethrow_exception(job.unexpected_error());
     if (job.cancelled()) return;
@@ -585,22 +668,36 @@ void PrintJobDialog::_finish_job()
         return;
     }
     if (job.result()) {
-        _sent_note(*done, job.labels(), *job.result());
+        _sent_note(*done, *job.result());
         return;
     }
-    _send(*done, job.labels()); // the driver path prints from this thread only
+    _send(*done, job.labels(), job.queue_paused()); // the driver path prints from this thread only
 }
 
 void PrintJobDialog::done(int result)
 {
     if (run_ && run_->job) {
         run_->job->cancel();
-        _finish_job();
+        // The worker answers within a moment, or within the few seconds it gives a silent print
+        // system to withdraw a started job; the window keeps turning meanwhile.
+        const auto ended
+            = [this] { return !run_ || !run_->job || run_->job->stage() == BatchJob::Stage::finished; };
+        if (!ended()) {
+            QEventLoop waiting;
+            QTimer look;
+            look.setInterval(10);
+            connect(&look, &QTimer::timeout, &waiting, [&] {
+                if (ended()) waiting.quit();
+            });
+            look.start();
+            waiting.exec();
+        }
+        if (run_) _finish_job();
     }
     QDialog::done(result);
 }
 
-void PrintJobDialog::_send(const Run& run, const LabelBatch& labels)
+void PrintJobDialog::_send(const Run& run, const LabelBatch& labels, bool queue_paused)
 {
     PrintResult result;
     try {
@@ -613,16 +710,15 @@ void PrintJobDialog::_send(const Run& run, const LabelBatch& labels)
         prompts::warning(this, QStringLiteral("ההדפסה נכשלה"), QString::fromUtf8(error.what()));
         return;
     }
-    _sent_note(run, labels, result);
+    result.queue_paused = result.queue_paused || queue_paused;
+    _sent_note(run, result);
 }
 
-void PrintJobDialog::_sent_note(const Run& run, const LabelBatch& labels, const PrintResult& result)
+void PrintJobDialog::_sent_note(const Run& run, const PrintResult& result)
 {
-    std::int64_t sent = 0;
-    for (const LabelEntry& label : labels)
-        sent += label.copies;
-    if (QStatusBar* bar = main->status_bar())
-        bar->showMessage(sent_note(sent, run.printer, route_label(result.mode), run.issues.size()), 8000);
+    QString note = sent_note(result.labels, run.printer, route_label(result.mode), run.issues.size());
+    if (result.queue_paused) note += QStringLiteral(" · ") + paused_queue_note();
+    if (QStatusBar* bar = main->status_bar()) bar->showMessage(note, 8000);
 }
 
 } // namespace orvanta

@@ -73,10 +73,15 @@ public:
     void _preview(int i);
     void _print();
 
-    // True while a long batch is being made behind its progress window.
+    // True while a batch is being made or handed over to the print system.
     bool batch_running() const { return run_ != nullptr; }
+    // Asks the print system again what the chosen printer's queue says, off this thread; the line
+    // under the choices follows when the answer comes.
+    void _ask_printer_state();
     // Painter threads of a batch; 0 uses every core the process may use.
     int render_threads = 0;
+    // A hand-over that the print system leaves without progress this long gives up.
+    int hand_over_stall_ms = 30000;
     // Called on a long batch's worker after each finished label, with its cancel flag (tests hold
     // the worker in the middle of a batch with it).
     std::function<void(const std::atomic<bool>& cancelling)> batch_hook;
@@ -97,13 +102,15 @@ public:
     QLabel* prev_lbl;
     QLabel* prev_info;
     QLabel* summary;
+    QLabel* printer_state; // what the chosen printer's queue says, when it is not ready
     QPushButton* go;
     bool _filling = false;
     int copies_idx = COL_COPIES;
     RowMarks _state;
 
     // Closing the dialog ends a batch in the making first: one still rendering is cancelled, one
-    // already on its way to the printer is waited for and reported.
+    // on its way to the printer is withdrawn unless the print system took it whole already (then
+    // it is reported); the window keeps its events running while the worker answers.
     void done(int result) override;
 
 private:
@@ -114,11 +121,14 @@ private:
     void _job_moved();
     void _follow_job();
     void _finish_job();
-    void _send(const Run& run, const LabelBatch& labels);
-    void _sent_note(const Run& run, const LabelBatch& labels, const PrintResult& result);
+    void _send(const Run& run, const LabelBatch& labels, bool queue_paused);
+    void _sent_note(const Run& run, const PrintResult& result);
+    void _show_hand_over();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     Project no_project_; // stands in when the window has no project open
     std::atomic<bool> job_news_ { false }; // a look at the job is already queued
+    std::shared_ptr<int> state_asked_ = std::make_shared<int>(0); // the latest question about the queue
     std::unique_ptr<Run> run_;
 };
 

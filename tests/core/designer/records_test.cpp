@@ -99,6 +99,40 @@ TEST(Records, RecordsHoldFieldsInOrderThenTheRowNumber)
     EXPECT_EQ(shadowed.get(ROW_KEY), Value(7));
 }
 
+// The window's records of a whole table are each the record of its row, their keys shared: rows
+// of one load, rows of other key lists, repeated field names, a field named like the row key.
+TEST(Records, RecordsOfATableAreTheRecordsOfItsRows)
+{
+    const DataRow shape = row_of({ { "Price", Value() }, { "Name", Value() } }, 0);
+    std::vector<DataRow> rows;
+    for (int i = 0; i < 5; ++i) {
+        DataRow row = shape;
+        row.set_at(0, Value(i + 0.5));
+        row.set_at(1, Value(QStringLiteral("מוצר %1").arg(i)));
+        row.set_at(2, Value(i + 2));
+        rows.push_back(row);
+    }
+    rows.push_back(row_of({ { "Name", Value("בלי מחיר") } }, 9)); // other keys, the price missing
+    rows.push_back(row_of({ { "Price", Value(3) } })); // no row number
+    rows.push_back(rows[1]);
+    const std::vector<std::vector<FieldDef>> field_lists {
+        { { "מחיר", "Price", "" }, { "שם", "Name", "" }, { "הערה", "", "ידני" }, { "חסר", "Gone", "x" } },
+        { { "שם", "Name", "" }, { "שם", "Price", "" }, { ROW_KEY, "", "field" }, { "ריק", "", "" } },
+        {},
+    };
+    for (const auto& fields : field_lists) {
+        const std::vector<Record> records = records_from_rows(fields, rows);
+        ASSERT_EQ(records.size(), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const Record expected = record_from_row(fields, rows[i]);
+            EXPECT_EQ(records[i].keys(), expected.keys()) << i;
+            EXPECT_TRUE(records[i] == expected) << i;
+            EXPECT_TRUE(records[i].same_keys(records[0])) << i;
+        }
+    }
+    EXPECT_TRUE(records_from_rows(field_lists[0], {}).empty());
+}
+
 TEST(Records, SearchWrapsAndTriesTheShownRowLast)
 {
     const std::vector<DataRow> rows {

@@ -1,6 +1,8 @@
 #include "core/printjob/batch_job.h"
 
 #include "core/model/model.h"
+#include "core/printing/job_tspl.h"
+#include "core/printing/job_zpl.h"
 #include "core/printing/stats.h"
 #include "core/render/render.h"
 #include "platform/recording_spooler.h"
@@ -35,6 +37,15 @@ std::vector<BatchRow> rows_of(int count)
     return rows;
 }
 
+// The job print_labels makes of these labels, as it was made before the batch was streamed.
+QByteArray raw_job(const Template& t, const LabelBatch& labels, const QString& path)
+{
+    std::vector<PrintRow> rows = compose_rows(t, labels);
+    for (PrintRow& row : rows)
+        row.image = prepare(row.image, t);
+    return path == u"tspl" ? build_tspl(t, rows) : build_zpl(t, rows);
+}
+
 void wait_for(const BatchJob& job)
 {
     QElapsedTimer clock;
@@ -66,25 +77,84 @@ TEST_F(BatchJobTest, RawPathsAreSentByTheWorkerTheDriverPathComesBack)
     };
     for (const Case& c : cases) {
         log->steps.clear();
+        log->written.clear();
         const TemplatePtr t = counter_template(QString::fromLatin1(c.template_mode));
         std::atomic<int> changes { 0 };
-        BatchJob job({ t, nullptr, rows_of(12), QString(), QString::fromLatin1(c.route), 3 }, [&] { ++changes; });
+        BatchJob job(
+            { t, nullptr, rows_of(12), QString(), QString::fromLatin1(c.route), 3 }, [&] { ++changes; });
         wait_for(job);
         job.wait();
         EXPECT_EQ(job.path(), QString::fromLatin1(c.path)) << c.route;
         EXPECT_FALSE(job.cancelled());
         EXPECT_FALSE(job.cancel()); // too late
-        ASSERT_EQ(job.labels().size(), 12u);
+        LabelBatch expected;
         for (size_t k = 0; k < 12; ++k) {
             Context ctx(Record(), 7 + std::int64_t(k));
-            EXPECT_EQ(job.labels()[k].image, render_template(*t, nullptr, ctx, true)) << k;
-            EXPECT_EQ(job.labels()[k].copies, 1 + int(k) % 2);
+            expected.push_back({ render_template(*t, nullptr, ctx, true), 1 + int(k) % 2 });
+        }
+        if (c.sent) {
+            // The labels went into the job as they were made; none is kept.
+            EXPECT_TRUE(job.labels().empty());
+            EXPECT_TRUE(log->written == raw_job(*t, expected, QString::fromLatin1(c.path))) << c.route;
+        } else {
+            ASSERT_EQ(job.labels().size(), 12u);
+            for (size_t k = 0; k < 12; ++k) {
+                EXPECT_EQ(job.labels()[k].image, expected[k].image) << k;
+                EXPECT_EQ(job.labels()[k].copies, expected[k].copies);
+            }
         }
         EXPECT_EQ(job.result().has_value(), c.sent) << c.route;
         EXPECT_EQ(log->steps.contains(QStringLiteral("end_document")), c.sent) << c.route;
         EXPECT_GT(changes.load(), 0);
     }
     EXPECT_EQ(stats::get()["total"], 3 * 18);
+}
+
+// A raw path lays the batch out a piece of rows at a time; whatever the piece, the job is the very
+// one the whole batch gives: rows cut across pieces, a row's copies merged into the row before it
+// across a piece's end, every row turned and shifted.
+TEST_F(BatchJobTest, BatchLaidOutPieceByPieceMakesTheWholeBatchJob)
+{
+    struct Case {
+        int columns;
+        std::size_t piece;
+        const char* path;
+    } cases[] = {
+        /*0*/ { 3, 1, "tspl" },
+        /*1*/ { 3, 2, "zpl" },
+        /*2*/ { 2, 5, "tspl" },
+        /*3*/ { 1, 3, "tspl" },
+        /*4*/ { 3, 256, "tspl" },
+    };
+    std::vector<BatchRow> rows;
+    for (int copies : { 1, 4, 2, 7, 1, 3, 6, 1, 1, 5 })
+        rows.push_back({ Record(), copies });
+    for (const Case& c : cases) {
+        log->written.clear();
+        const TemplatePtr t = counter_template(QString::fromLatin1(c.path));
+        t->columns = c.columns;
+        t->width = 30; // three across still fit the printer's width
+        t->rotate180 = true;
+        t->offset_x = 0.5;
+        t->offset_y = -0.25;
+        BatchJob::Order order { t, nullptr, rows, QString(), QString(), 2 };
+        order.piece_rows = c.piece;
+        BatchJob job(std::move(order), {});
+        job.wait();
+        ASSERT_TRUE(job.result()) << job.failure().value_or(QString()).toStdString();
+        LabelBatch expected;
+        for (size_t k = 0; k < rows.size(); ++k) {
+            Context ctx(Record(), 7 + std::int64_t(k));
+            expected.push_back({ render_template(*t, nullptr, ctx, true), rows[k].copies });
+        }
+        EXPECT_TRUE(log->written == raw_job(*t, expected, QString::fromLatin1(c.path)))
+            << c.columns << " columns, pieces of " << c.piece;
+        EXPECT_EQ(job.result()->labels, 31);
+        qint64 printed_rows = 0;
+        for (const PrintRow& row : compose_rows(*t, expected))
+            printed_rows += row.copies;
+        EXPECT_EQ(job.result()->rows, printed_rows);
+    }
 }
 
 TEST_F(BatchJobTest, CancelWhileRenderingSendsAndCountsNothing)
@@ -124,7 +194,8 @@ TEST_F(BatchJobTest, ErrorsComeBackToTheCaller)
     log->steps.clear();
     Project project;
     AssetEntry damaged;
-    damaged.members = { { QStringLiteral("name"), "logo.png" }, { QStringLiteral("data"), "***not base64***" } };
+    damaged.members
+        = { { QStringLiteral("name"), "logo.png" }, { QStringLiteral("data"), "***not base64***" } };
     project.assets.emplace_back(QStringLiteral("logo"), damaged);
     const TemplatePtr t = counter_template(QStringLiteral("tspl"));
     auto logo = std::make_shared<Element>();

@@ -3,7 +3,9 @@
 #include "app/application.h"
 #include "tests/support/program_looks.h"
 #include "tests/ui/mainwindow/window_fixture.h"
+#include "ui/mainwindow/station_service.h"
 #include "ui/mainwindow/welcome_page.h"
+#include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 
 #include <QAbstractButton>
@@ -112,6 +114,67 @@ TEST_F(WindowFit, WindowTitlesOnX)
     win->open_project(write_project(QStringLiteral("מדפים")));
     EXPECT_EQ(shown_title(), QStringLiteral("מדפים — אורבנטה"));
     win.reset();
+}
+
+// A station whose chip state the test sets.
+class ChipStation : public StationService {
+public:
+    using StationService::StationService;
+    std::optional<ChipState> chip_text() const override { return state; }
+    std::optional<ChipState> state;
+};
+
+// The chip's phone icon sits beside its text in every state, never over the first letter.
+TEST_F(WindowFit, StationChipIconKeepsClearOfTheText)
+{
+    ChipStation* station = nullptr;
+    MainWindow::station_factory() = [&](MainWindow* w) { return station = new ChipStation(w); };
+    win = std::make_unique<MainWindow>();
+    MainWindow::station_factory() = [](MainWindow* w) { return new StationService(w); };
+    ASSERT_NE(station, nullptr);
+    win->resize(MainWindow::MIN_WIDTH, MainWindow::MIN_HEIGHT);
+    win->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    win->open_project(write_project(QStringLiteral("חנות"), 2));
+    ASSERT_TRUE(win->_in_designer());
+    const ChipState states[] = {
+        { QStringLiteral("טלפון · קבלת הדפסות כבויה"), QStringLiteral("info") },
+        { QStringLiteral("טלפון · אין חיבור לשרת"), QStringLiteral("warn") },
+        { QStringLiteral("טלפון · מקבל הדפסות"), QStringLiteral("ok") },
+    };
+    for (const ChipState& state : states) {
+        const std::string what = state.text.toStdString();
+        station->state = state;
+        emit station->changed();
+        // The same icon in a colour of its own tells its ink from the text's without moving either.
+        win->remote_chip->setIcon(theme::icon("phone", "#FF00FF", 16));
+        QApplication::processEvents();
+        ASSERT_TRUE(win->remote_chip->isVisible()) << what;
+        EXPECT_TRUE(win->remote_chip->parentWidget()->rect().contains(win->remote_chip->geometry())) << what;
+        const QImage chip = win->remote_chip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (const QString out = screenshot_dir(); !out.isEmpty())
+            chip.save(out + QStringLiteral("/chip_%1.png").arg(state.level));
+        const int edge = chip.devicePixelRatio() > 1 ? int(chip.devicePixelRatio()) : 1;
+        int icon_lo = chip.width(), icon_hi = -1, text_lo = chip.width(), text_hi = -1;
+        for (int x = 0; x < chip.width(); ++x)
+            for (int y = 0; y < chip.height(); ++y) {
+                const QColor c = chip.pixelColor(x, y);
+                if (c.red() > c.green() + 90 && c.blue() > c.green() + 90) {
+                    icon_lo = std::min(icon_lo, x);
+                    icon_hi = std::max(icon_hi, x);
+                } else if (c.lightness() < 170) {
+                    text_lo = std::min(text_lo, x);
+                    text_hi = std::max(text_hi, x);
+                }
+            }
+        ASSERT_GE(icon_hi, 0) << what << ": no icon drawn";
+        ASSERT_GE(text_hi, 0) << what << ": no text drawn";
+        // Right to left: the icon on the right, a clear gap, then the text.
+        EXPECT_GE(icon_lo - text_hi, 4 * edge)
+            << what << ": icon " << icon_lo << ".." << icon_hi << ", text " << text_lo << ".." << text_hi;
+        EXPECT_GE(text_lo, 4 * edge) << what << ": the text runs into the chip's left edge";
+        EXPECT_LE(icon_hi, chip.width() - 4 * edge) << what << ": the icon runs into the right edge";
+    }
 }
 
 } // namespace

@@ -14,6 +14,9 @@ TEST(DriverPrinter, UnknownPrinterIsNotFoundInsteadOfAnotherOne)
     EXPECT_FALSE(make_qt_driver_printer()->select(name));
     EXPECT_FALSE(make_qt_driver_printer()->select(QString()));
 
+    // With no print service to ask, the printer is not called missing: the service is.
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", "/nonexistent/orvanta-test/cups.sock");
     const DriverPrinterFactory previous = replace_driver_printer_factory(&make_qt_driver_printer);
     Template t;
     QString message;
@@ -23,5 +26,9 @@ TEST(DriverPrinter, UnknownPrinterIsNotFoundInsteadOfAnotherOne)
         message = error.message();
     }
     replace_driver_printer_factory(previous);
-    EXPECT_EQ(message, QStringLiteral("המדפסת '") + name + QStringLiteral("' לא נמצאה"));
+    if (server.isNull())
+        qunsetenv("CUPS_SERVER");
+    else
+        qputenv("CUPS_SERVER", server);
+    EXPECT_EQ(message, print_cause_text(PrintCause::service_down, name));
 }

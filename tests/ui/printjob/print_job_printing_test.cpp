@@ -1,4 +1,5 @@
-// Printing from the dialog: the batch, its checks and questions, long batches on every core, cancelling and closing.
+// Printing from the dialog: the batch, its checks and questions, long batches on every core, cancelling and
+// closing.
 #include "tests/ui/printjob/print_job_test_support.h"
 
 namespace orvanta {
@@ -22,6 +23,7 @@ TEST_F(PrintJobPrinting, BatchCarriesOneLabelPerRowWithRunningCounter)
     d._set_row(4, true, 5);
     d._summary();
     QTest::mouseClick(d.go, Qt::LeftButton);
+    ASSERT_TRUE(wait_for_print(d));
 
     const LabelBatch expected = { { label_of(main.t(), main.rows_[0], 100), 2 },
         { label_of(main.t(), main.rows_[2], 110), 1 }, { label_of(main.t(), main.rows_[4], 120), 5 } };
@@ -46,6 +48,7 @@ TEST_F(PrintJobPrinting, LargePrintAsksAboveThreeHundredLabels)
     });
     d._set_row(0, true, 300);
     d._print();
+    ASSERT_TRUE(wait_for_print(d));
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_FALSE(log->written.isEmpty());
 
@@ -58,6 +61,7 @@ TEST_F(PrintJobPrinting, LargePrintAsksAboveThreeHundredLabels)
     EXPECT_EQ(main.bar.currentMessage(), QString());
     yes = true;
     d._print();
+    ASSERT_TRUE(wait_for_print(d));
     EXPECT_FALSE(log->written.isEmpty());
 }
 
@@ -92,6 +96,7 @@ TEST_F(PrintJobPrinting, MissingValuesReportedOnceBeforePrinting)
 
     print_anyway = true;
     d._print();
+    ASSERT_TRUE(wait_for_print(d));
     EXPECT_FALSE(log->written.isEmpty());
     EXPECT_EQ(main.bar.currentMessage(),
         QStringLiteral("✓ נשלחו 13 מדבקות ל-TSC_X · RAW · TSPL · 13 שורות עם ערכים חסרים"));
@@ -105,6 +110,7 @@ TEST_F(PrintJobPrinting, PrinterFailureShownWithTheNormalCursorBack)
     d._set_row(0, true, 2);
     d._summary();
     d._print();
+    ASSERT_TRUE(wait_for_print(d));
     EXPECT_EQ(warnings, QStringList({ QStringLiteral("ההדפסה נכשלה|open failed") }));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(main.bar.currentMessage(), QString());
@@ -118,9 +124,15 @@ TEST_F(PrintJobPrinting, FortyRowsPrintAtOnceWithoutProgressWindow)
     prompts::ScopedQuestions answer([](const prompts::Question&) { return true; });
     for (int i = 0; i < 40; ++i)
         d._set_row(i, true, 10);
+    bool progress_seen = false;
+    QTimer look;
+    look.setInterval(1);
+    QObject::connect(
+        &look, &QTimer::timeout, [&] { progress_seen |= !d.findChildren<QProgressDialog*>().isEmpty(); });
+    look.start();
     d._print(); // 400 labels: asked, but made without a progress window
-    EXPECT_FALSE(d.batch_running());
-    EXPECT_TRUE(d.findChildren<QProgressDialog*>().isEmpty());
+    ASSERT_TRUE(wait_for_print(d));
+    EXPECT_FALSE(progress_seen);
     EXPECT_EQ(main.bar.currentMessage(), QStringLiteral("✓ נשלחו 400 מדבקות ל-TSC_X · RAW · TSPL"));
 }
 
@@ -169,7 +181,8 @@ TEST_F(PrintJobPrinting, LongBatchRunsBehindProgressWindowWithoutNestedLoop)
     EXPECT_EQ(prog->labelText(), QStringLiteral("מכין מדבקות…"));
     EXPECT_EQ(prog->maximum(), 41);
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached.load(); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prog->findChild<QProgressBar*>()->value() > 0; })); // the worker's progress shows
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return prog->findChild<QProgressBar*>()->value() > 0; })); // the worker's progress shows
     EXPECT_TRUE(d.batch_running());
     gate.open.store(true);
 
@@ -250,7 +263,8 @@ TEST_F(PrintJobPrinting, EveryCoreGivesTheJobOfLabelsRenderedOneByOne)
         std::vector<PrintRow> rows = compose_rows(main.t(), expected);
         for (PrintRow& row : rows)
             row.image = prepare(row.image, main.t());
-        const QByteArray job = c.route == QLatin1String("tspl") ? build_tspl(main.t(), rows) : build_zpl(main.t(), rows);
+        const QByteArray job
+            = c.route == QLatin1String("tspl") ? build_tspl(main.t(), rows) : build_zpl(main.t(), rows);
         EXPECT_TRUE(log->written == job) << c.rows << " rows on " << c.threads << " threads, " << c.route;
         EXPECT_TRUE(warnings.isEmpty());
     }
@@ -348,7 +362,8 @@ private:
 
 // Closing the dialog (its close button, or the window deleting it) while a long batch renders
 // cancels it: nothing is sent or counted, no window is left behind. Closed while the job is on its
-// way to the printer, the job goes out whole and is reported.
+// way to the printer, the hand-over is withdrawn unless the print system already took it whole;
+// a spooler that took it reports it.
 TEST_F(PrintJobPrinting, ClosingTheDialogMidPrintIsSafe)
 {
     enum class Close { button, delete_dialog };
@@ -385,9 +400,12 @@ TEST_F(PrintJobPrinting, ClosingTheDialogMidPrintIsSafe)
     d._mark_visible(true);
     d._print();
     ASSERT_TRUE(QTest::qWaitFor([&] { return writing.load(); }, 5000));
-    // on its way to the printer: the progress window has gone, the wait cursor shows
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::overrideCursor() != nullptr; }));
-    EXPECT_TRUE(d.findChildren<QProgressDialog*>().isEmpty() || !d.findChild<QProgressDialog*>()->isVisible());
+    // on its way to the printer: the progress window tells of the hand-over, which it can cancel
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto* prog = d.findChild<QProgressDialog*>();
+        return prog && prog->labelText().startsWith(QStringLiteral("מוסר את העבודה לשירות ההדפסה"));
+    }));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     go_on.store(true);
     d.reject();
     EXPECT_FALSE(d.batch_running());

@@ -6,8 +6,8 @@
 #include "core/datasource/datasource.h"
 #include "core/printing/job_tspl.h"
 #include "core/printing/job_zpl.h"
-#include "core/printing/stats.h"
 #include "core/printing/printing.h"
+#include "core/printing/stats.h"
 #include "core/printjob/copies.h"
 #include "core/render/render.h"
 #include "platform/recording_spooler.h"
@@ -24,8 +24,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSplitter>
@@ -159,6 +159,13 @@ inline void type_copies(PrintJobDialog& d, int row, const QString& text)
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QApplication::processEvents(); // the view commits an edit ended by Enter through a queued call
+}
+
+// Runs the window's events until the dialog's print has ended: every print is handed over off the
+// interface thread, and its outcome comes back as a queued call.
+inline bool wait_for_print(const PrintJobDialog& d, int wait_ms = 10000)
+{
+    return QTest::qWaitFor([&] { return !d.batch_running(); }, wait_ms);
 }
 
 // The job a printer receives for these labels on the template's stock.
