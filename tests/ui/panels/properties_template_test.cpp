@@ -2,6 +2,7 @@
 // go to the window's operations.
 #include "ui/panels/properties_panel.h"
 
+#include "note_lines.h"
 #include "properties_fake_window.h"
 #include "properties_test_support.h"
 #include "tests/support/program_looks.h"
@@ -217,27 +218,11 @@ TEST_F(TemplateBodyTest, MillimetreBoxesShowTheirWholeTextAtTheNarrowestPanel)
     }
 }
 
-// The columns of a picture's area that hold any pixel unlike the white panel: the note is red or
-// grey, too light for a dark-ink threshold.
-InkSpan coloured_span(const QImage& image, QRect area)
+// The user's path: the note turns into a warning while the panel is on screen at its opening width;
+// then the narrowest panel. Qt once drew such a wrapped right-to-left note a space left of where it
+// broke its lines, so a line that filled the label lost its last letters at the left edge.
+TEST_F(TemplateBodyTest, TooWideNoteShowsWholeInTheNarrowestAndTheOpeningPanel)
 {
-    area = area.intersected(image.rect());
-    InkSpan span;
-    for (int x = area.left(); x <= area.right(); ++x)
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            if (qGray(image.pixel(x, y)) < 235) {
-                if (span.first < 0) span.first = x;
-                span.last = x;
-                break;
-            }
-    return span;
-}
-
-// Fails today at 320 pixels: the note's first line is drawn wider than the label it was wrapped
-// for and loses its last word's letters at the label's edge. Enable once that is mended.
-TEST_F(TemplateBodyTest, DISABLED_TooWideNoteShowsWholeInTheNarrowestAndTheOpeningPanel)
-{
-    // The user's path: the note turns into a warning while the panel is on screen.
     Template& t = win.t();
     t.width = 50;
     ProgramLooks looks;
@@ -248,9 +233,10 @@ TEST_F(TemplateBodyTest, DISABLED_TooWideNoteShowsWholeInTheNarrowestAndTheOpeni
     field_of<QComboBox>(panel.body(), u8("רזולוציה"))->setCurrentIndex(1);
     field_of<QSpinBox>(panel.body(), u8("לרוחב"))->setValue(2);
     field_of<QDoubleSpinBox>(panel.body(), u8("רווח ביניהן"))->setValue(8.5);
-    ASSERT_TRUE(panel.stock_info->text().startsWith(u8("⚠ ")));
+    const StockNote note = stock_note(t);
+    ASSERT_TRUE(note.too_wide);
     const QString dir = screenshot_dir();
-    for (const int width : { panel.minimumWidth(), 320 }) {
+    for (const int width : { 320, panel.minimumWidth() }) {
         panel.resize(width, 600);
         QApplication::processEvents();
         panel.ensureWidgetVisible(panel.stock_info, 0, 0);
@@ -259,19 +245,19 @@ TEST_F(TemplateBodyTest, DISABLED_TooWideNoteShowsWholeInTheNarrowestAndTheOpeni
         const QImage shot = panel.grab().toImage();
         if (!dir.isEmpty()) shot.save(dir + QStringLiteral("/too_wide_note_%1.png").arg(width));
 
+        const QLabel& label = *panel.stock_info;
         const QRect seen(panel.viewport()->mapTo(&panel, QPoint(0, 0)), panel.viewport()->size());
-        const QRect note(panel.stock_info->mapTo(&panel, QPoint(0, 0)), panel.stock_info->size());
-        ASSERT_TRUE(seen.contains(note.center())) << width;
-        // The note's lines, from the body's one side to its other: the body keeps a margin on
-        // both sides, so ink reaching the viewport's edge is a line cut there.
-        const QRect band(seen.left(), note.top(), seen.width(), note.height());
-        const InkSpan ink = coloured_span(shot, band.intersected(seen));
-        ASSERT_GT(ink.width(), 0) << width;
-        // A line wrapped for a wider label runs into the note's own edge and is cut there.
-        EXPECT_GT(ink.first, note.left()) << width << " px: the first line is cut at the note's edge";
-        EXPECT_LE(ink.last, note.right()) << width;
-        EXPECT_GT(ink.first, seen.left() + 4) << width << " px: the line is cut at the viewport's edge";
-        EXPECT_LT(ink.last, seen.right() - 4) << width;
+        const QRect shown(label.mapTo(&panel, QPoint(0, 0)), label.size());
+        ASSERT_TRUE(seen.contains(shown)) << width << " px: the note lies outside the panel's view";
+        const NoteLines lines = note_lines(shot, seen, shown.topLeft(), label, note.text);
+        ASSERT_GE(lines.lines.size(), 2u) << width;
+        EXPECT_GE(label.contentsRect().height(), lines.text_height)
+            << width << " px: the note is cut at its bottom";
+        // A line cut at the note's edge loses the columns of its last letters.
+        for (const NoteLine& line : lines.lines) {
+            EXPECT_NEAR(line.shown_width(), line.whole_width, 1)
+                << width << " px, the line \"" << line.text.toStdString() << "\" is cut";
+        }
     }
 }
 
