@@ -51,7 +51,7 @@ QString run_file_dialog(
 {
     QFileDialog dialog(request.parent, request.title, request.dir, request.filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setProxyModel(new HebrewFileColumns(&dialog));
+    show_hebrew_columns(dialog);
     dialog.setAcceptMode(accept);
     dialog.setFileMode(mode);
     if (mode == QFileDialog::Directory) dialog.setOption(QFileDialog::ShowDirsOnly);

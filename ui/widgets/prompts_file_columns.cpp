@@ -2,10 +2,14 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMimeDatabase>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QTreeView>
 #include <QXmlStreamReader>
 
 namespace orvanta::prompts {
@@ -53,10 +57,28 @@ QVariant HebrewFileColumns::data(const QModelIndex& index, int role) const
         return type.isEmpty() ? QIdentityProxyModel::data(index, role) : type;
     }
     case MODIFIED:
-        return hebrew_.toString(files->lastModified(source), QLocale::ShortFormat);
+        return date_text(files->lastModified(source));
     default:
         return QIdentityProxyModel::data(index, role);
     }
+}
+
+QString HebrewFileColumns::date_text(const QDateTime& time) const
+{
+    return hebrew_.toString(time, QLocale::ShortFormat);
+}
+
+void show_hebrew_columns(QFileDialog& dialog)
+{
+    auto* columns = new HebrewFileColumns(&dialog);
+    dialog.setProxyModel(columns);
+    // The toolkit sizes the date column for its own guess of a date's width, and cut ours short.
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list) return;
+    const QString widest = columns->date_text(QDateTime(QDate(2026, 12, 28), QTime(23, 58)));
+    const int text_margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    const int needed = list->fontMetrics().horizontalAdvance(widest) + 2 * text_margin;
+    if (list->header()->sectionSize(MODIFIED) < needed) list->header()->resizeSection(MODIFIED, needed);
 }
 
 QString HebrewFileColumns::type_text(const QFileInfo& info) const

@@ -2,6 +2,7 @@
 // texts read from the dialog's own list.
 #include "ui/widgets/prompts_file_columns.h"
 
+#include "tests/support/program_looks.h"
 #include "tests/support/temp_environment.h"
 #include "tests/ui/dialogs/typing.h"
 #include "ui/widgets/prompts.h"
@@ -12,8 +13,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -58,9 +61,19 @@ std::vector<QStringList> shown_rows(QFileDialog& dialog)
     return rows;
 }
 
+// The room a column leaves beside `text` drawn in it (negative: the list shortens the text).
+int room_for(QFileDialog& dialog, int column, const QString& text)
+{
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    const int text_margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    return list->header()->sectionSize(column) - list->fontMetrics().horizontalAdvance(text)
+        - 2 * text_margin;
+}
+
 TEST(FileDialogColumns, SizeTypeAndDateAreHebrewWhateverTheSystemsLocale)
 {
     TempHome home;
+    ProgramLooks looks;
     const QString folder = home.file(u8("טבלאות"));
     QDir().mkpath(folder + u8("/ספקים"));
     const QString table = QDir(folder).filePath(u8("מחירים.csv"));
@@ -73,6 +86,7 @@ TEST(FileDialogColumns, SizeTypeAndDateAreHebrewWhateverTheSystemsLocale)
     file.close();
 
     std::vector<QStringList> rows;
+    int date_room = 0;
     int dialogs = 0;
     QString chosen;
     {
@@ -85,6 +99,7 @@ TEST(FileDialogColumns, SizeTypeAndDateAreHebrewWhateverTheSystemsLocale)
             auto* name = file_dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (dialogs == 1) {
                 rows = shown_rows(*file_dialog);
+                date_room = room_for(*file_dialog, 3, rows.empty() ? QString() : rows[0].value(3));
                 QTest::keyClick(name, Qt::Key_Escape);
             } else {
                 name->clear();
@@ -104,6 +119,7 @@ TEST(FileDialogColumns, SizeTypeAndDateAreHebrewWhateverTheSystemsLocale)
     // description the desktop's MIME database gives in Hebrew; the folder has no size.
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], QStringList({ u8("מחירים.csv"), u8("500 בייט"), u8("מסמך CSV"), "5.3.2024 14:07" }));
+    EXPECT_GE(date_room, 0) << "the date is cut short in its column";
     EXPECT_EQ(rows[1].value(0), u8("ספקים"));
     EXPECT_EQ(rows[1].value(1), QString());
     EXPECT_TRUE(
