@@ -72,7 +72,7 @@ void show_hebrew_columns(QFileDialog& dialog)
 {
     auto* columns = new HebrewFileColumns(&dialog);
     dialog.setProxyModel(columns);
-    // The toolkit sizes the date column for its own guess of a date's width, and cut ours short.
+    // The toolkit sizes the date column for its own guess of a date's width, which cuts ours short.
     auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     if (!list) return;
     const QString widest = columns->date_text(QDateTime(QDate(2026, 12, 28), QTime(23, 58)));
