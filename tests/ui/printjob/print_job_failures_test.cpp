@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -180,12 +181,15 @@ TEST_F(PrintFailures, EachBrokenSchedulerGivesItsOwnBoxAndNothingHalf)
         Break before;
         PrintCause box; // PrintCause::other: no box
         bool paused_note;
+        const char* words; // what the box says of the cause, in the shop's words
     } cases[] = {
-        /*0*/ { "queue rejecting jobs", Break::rejecting, PrintCause::not_accepting, false },
-        /*1*/ { "queue disabled", Break::disabled, PrintCause::other, true },
-        /*2*/ { "queue deleted", Break::deleted, PrintCause::printer_not_found, false },
-        /*3*/ { "scheduler stopped", Break::stopped, PrintCause::no_answer, false },
-        /*4*/ { "scheduler killed", Break::killed, PrintCause::service_down, false }, // last: it stays dead
+        /*0*/ { "queue rejecting jobs", Break::rejecting, PrintCause::not_accepting, false,
+            "אינה מקבלת עבודות הדפסה" },
+        /*1*/ { "queue disabled", Break::disabled, PrintCause::other, true, "" },
+        /*2*/ { "queue deleted", Break::deleted, PrintCause::printer_not_found, false, "לא נמצאה" },
+        /*3*/ { "scheduler stopped", Break::stopped, PrintCause::no_answer, false, "לא ענה במשך 30 שניות" },
+        /*4*/ { "scheduler killed", Break::killed, PrintCause::service_down, false,
+            "שירות ההדפסה של המחשב אינו פועל" }, // last: it stays dead
     };
     qint64 counted_before = 0;
     for (const Case& c : cases) {
@@ -237,6 +241,11 @@ TEST_F(PrintFailures, EachBrokenSchedulerGivesItsOwnBoxAndNothingHalf)
         } else {
             EXPECT_EQ(
                 warnings, QStringList({ QStringLiteral("ההדפסה נכשלה|") + print_cause_text(c.box, QUEUE) }));
+            // Our Hebrew words for the cause, and no word of the print system's English.
+            const QString box = warnings.value(0);
+            EXPECT_TRUE(box.contains(QString::fromUtf8(c.words))) << box.toStdString();
+            EXPECT_FALSE(QString(box).remove(QUEUE).contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+                << box.toStdString();
             EXPECT_EQ(main.bar.currentMessage(), QString());
             EXPECT_EQ(counted(), counted_before);
             EXPECT_EQ(d->selected().size(), 10u); // ticks and copies kept for the retry
@@ -269,6 +278,36 @@ TEST_F(PrintFailures, EachBrokenSchedulerGivesItsOwnBoxAndNothingHalf)
             EXPECT_EQ(counted(), counted_before + 10);
             counted_before = counted();
         }
+    }
+}
+
+// Before any press, the dialog shows beside the choices what the chosen printer's queue says:
+// paused, rejecting or gone.
+TEST_F(PrintFailures, QueueStateShowsBeforeThePrint)
+{
+    start();
+    if (HasFatalFailure() || IsSkipped()) return;
+    struct Case {
+        const char* name;
+        std::function<bool()> breaks;
+        std::function<bool()> mends;
+        PrintCause line;
+    } cases[] = {
+        /*0*/ { "queue disabled", [&] { return cups.set_queue_enabled(QUEUE, false); },
+            [&] { return cups.set_queue_enabled(QUEUE, true); }, PrintCause::paused },
+        /*1*/ { "queue rejecting jobs", [&] { return cups.set_queue_accepting(QUEUE, false); },
+            [&] { return cups.set_queue_accepting(QUEUE, true); }, PrintCause::not_accepting },
+        /*2*/ { "queue deleted", [&] { return cups.remove_queue(QUEUE); },
+            [&] { return cups.add_raw_queue(QUEUE); }, PrintCause::printer_not_found },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.breaks()) << cups.error().toStdString();
+        JobWindow main(3);
+        auto d = dialog_over(main);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d->printer_state->isVisible(); }, 8000));
+        EXPECT_EQ(d->printer_state->text(), queue_state_line(c.line));
+        ASSERT_TRUE(c.mends()) << cups.error().toStdString();
     }
 }
 
