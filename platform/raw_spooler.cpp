@@ -220,7 +220,8 @@ private:
         for (auto& [name, value] : options_)
             options.push_back({ name.data(), value.data() });
         ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printer_uri().constData());
+        ippAddString(
+            request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printer_uri().constData());
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, job_name_.constData());
         cupsEncodeOptions2(request, int(options.size()), options.data(), IPP_TAG_OPERATION);
@@ -247,7 +248,8 @@ private:
             const int http_error = httpError(http_);
             char answer[32] = {};
             const ssize_t got = ::recv(httpGetFd(http_), answer, sizeof answer - 1, MSG_DONTWAIT | MSG_PEEK);
-            if (got > 0 && QByteArray(answer, int(got)).startsWith("HTTP/") && QByteArray(answer).contains(" 413")) {
+            if (got > 0 && QByteArray(answer, int(got)).startsWith("HTTP/")
+                && QByteArray(answer).contains(" 413")) {
                 log_refusal(step, printer_name_, http_error);
                 throw print_failure(PrintCause::disk_full, printer_name_);
             }
@@ -293,7 +295,8 @@ private:
         }
         // A scheduler that cannot store the document says "request too large" while it is sent,
         // then that the request had no file at all: ours always has one.
-        if (http_error == ENOSPC || said.contains("No space left") || said.contains("No file in print request"))
+        if (http_error == ENOSPC || said.contains("No space left")
+            || said.contains("No file in print request"))
             return PrintCause::disk_full;
         if (broken_connection(http_error) || said.contains("Broken pipe")
             || said.contains("Connection reset"))

@@ -85,7 +85,8 @@ template <typename Step> void quietly(Step&& step)
 
 // Hands the finished document to the queue as one job; one that fails midway is withdrawn. True
 // when the queue holds it paused.
-bool hand_over_document(const QString& printer_name, const DriverDocument& document, const HandOverWatch* watch)
+bool hand_over_document(
+    const QString& printer_name, const DriverDocument& document, const HandOverWatch* watch)
 {
     QFile file(document.path);
     if (!file.open(QIODevice::ReadOnly))
@@ -107,8 +108,8 @@ bool hand_over_document(const QString& printer_name, const DriverDocument& docum
         while (!file.atEnd()) {
             const QByteArray piece = file.read(DOCUMENT_PIECE);
             if (piece.isEmpty() && file.error() != QFileDevice::NoError)
-                throw PrintError(
-                    QStringLiteral("המדפסת ") + quoted(printer_name) + QStringLiteral(" לא השלימה את ההדפסה"));
+                throw PrintError(QStringLiteral("המדפסת ") + quoted(printer_name)
+                    + QStringLiteral(" לא השלימה את ההדפסה"));
             spooler->write(piece);
         }
         spooler->end_page();

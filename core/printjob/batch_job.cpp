@@ -118,8 +118,8 @@ void BatchJob::run()
             result_ = print_packed_rows(
                 *order_.t, *rows, labels, order_.printer, path_, QStringLiteral("desktop"), &watch_);
         else
-            result_ = print_labels(
-                *order_.t, labels_, order_.printer, path_, QStringLiteral("desktop"), &watch_);
+            result_
+                = print_labels(*order_.t, labels_, order_.printer, path_, QStringLiteral("desktop"), &watch_);
     } catch (const PrintError& error) {
         if (error.cause() == PrintCause::cancelled)
             stage_.store(Stage::cancelled);

@@ -1,13 +1,13 @@
 // Prints through a real CUPS scheduler: a private cupsd listening on a Unix socket in a temporary
 // folder, a raw queue whose device is a loopback listener of this test, and the bytes that reach
 // the listener compared with the job the builders make of the same rows.
+#include "core/datasource/datasource.h"
 #include "core/printing/calibration.h"
 #include "core/printing/job_tspl.h"
 #include "core/printing/job_zpl.h"
 #include "core/printing/printing.h"
 #include "core/printing/stats.h"
 #include "core/printjob/batch.h"
-#include "core/datasource/datasource.h"
 #include "core/render/render.h"
 #include "core/tokens/tokens.h"
 #include "tests/support/cups_scheduler.h"
@@ -38,7 +38,8 @@ protected:
     {
         if (!orvanta::testing::CupsScheduler::installed()) return;
         scheduler_ = new orvanta::testing::CupsScheduler();
-        if (!scheduler_->start() || !scheduler_->add_raw_queue(QUEUE, true)) setup_error_ = scheduler_->error();
+        if (!scheduler_->start() || !scheduler_->add_raw_queue(QUEUE, true))
+            setup_error_ = scheduler_->error();
     }
 
     static void TearDownTestSuite()
@@ -184,7 +185,8 @@ TEST_F(CupsPrint, PrintJobOfThreeTickedRowsArrivesAsOneJob)
         record.set(ROW_KEY, i + 2);
         ticked.push_back({ record, rows[i].second });
     }
-    const PrintResult result = print_labels(t, render_batch(t, nullptr, ticked), QUEUE, QStringLiteral("tspl"));
+    const PrintResult result
+        = print_labels(t, render_batch(t, nullptr, ticked), QUEUE, QStringLiteral("tspl"));
     EXPECT_EQ(result.mode, QStringLiteral("tspl"));
 
     LabelBatch expected_labels;

@@ -50,7 +50,8 @@ public:
             break;
         case QPrinter::DuplexAuto:
             document.options.emplace_back("sides",
-                layout.orientation() == QPageLayout::Portrait ? "two-sided-long-edge" : "two-sided-short-edge");
+                layout.orientation() == QPageLayout::Portrait ? "two-sided-long-edge"
+                                                              : "two-sided-short-edge");
             break;
         case QPrinter::DuplexLongSide:
             document.options.emplace_back("sides", "two-sided-long-edge");

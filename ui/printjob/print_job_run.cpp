@@ -1,7 +1,7 @@
 // Printing from the print job dialog: a press of print makes a batch on a worker, follows it with
 // the progress and hand-over windows, and ends it with the box or the sent note.
-#include "ui/printjob/print_job_dialog.h"
 #include "ui/printjob/print_job_run.h"
+#include "ui/printjob/print_job_dialog.h"
 
 #include "core/printing/printing.h"
 #include "core/printjob/batch_job.h"
@@ -80,8 +80,8 @@ void PrintJobDialog::_start_job(std::unique_ptr<Run> run)
         const auto cancel = [this] {
             if (run_ && run_->job) run_->job->cancel();
         };
-        run->prog
-            = new QProgressDialog(QStringLiteral("מכין מדבקות…"), QStringLiteral("ביטול"), 0, row_count, this);
+        run->prog = new QProgressDialog(
+            QStringLiteral("מכין מדבקות…"), QStringLiteral("ביטול"), 0, row_count, this);
         run->bar = new QProgressBar;
         run->prog->setBar(run->bar); // moved by value from here on: setValue of a modal one runs events
         run->bar->setRange(0, row_count);

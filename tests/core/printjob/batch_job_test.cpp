@@ -64,7 +64,8 @@ struct BatchJobTest : ::testing::Test {
         log->installed << QStringLiteral("TSC_X");
         return log;
     }();
-    orvanta::testing::ScopedDriverPrinter driver_printer { orvanta::testing::FakeDriverPrinter::factory(driver) };
+    orvanta::testing::ScopedDriverPrinter driver_printer { orvanta::testing::FakeDriverPrinter::factory(
+        driver) };
 };
 
 // Every path is printed and counted by the worker: a raw one (the template's own "auto" one

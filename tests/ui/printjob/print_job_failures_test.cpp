@@ -8,8 +8,8 @@
 #include "tests/ui/printjob/print_job_test_support.h"
 
 #include "platform/print_error.h"
-#include "tests/support/program_looks.h"
 #include "tests/support/fake_driver_printer.h"
+#include "tests/support/program_looks.h"
 #include "ui/printing/driver_printer.h"
 
 #include <QDir>
@@ -188,7 +188,8 @@ TEST_F(PrintFailures, EachBrokenSchedulerGivesItsOwnBoxAndNothingHalf)
         /*1*/ { "queue disabled", Break::disabled, PrintCause::other, true, "" },
         /*2*/ { "queue deleted", Break::deleted, PrintCause::printer_not_found, false, "לא נמצאה" },
         /*3*/ { "scheduler stopped", Break::stopped, PrintCause::no_answer, false, "לא ענה במשך 30 שניות" },
-        /*4*/ { "scheduler killed", Break::killed, PrintCause::service_down, false,
+        /*4*/
+        { "scheduler killed", Break::killed, PrintCause::service_down, false,
             "שירות ההדפסה של המחשב אינו פועל" }, // last: it stays dead
     };
     qint64 counted_before = 0;
@@ -295,9 +296,11 @@ TEST_F(PrintFailures, QueueStateShowsBeforeThePrint)
     } cases[] = {
         /*0*/ { "queue disabled", [&] { return cups.set_queue_enabled(QUEUE, false); },
             [&] { return cups.set_queue_enabled(QUEUE, true); }, PrintCause::paused },
-        /*1*/ { "queue rejecting jobs", [&] { return cups.set_queue_accepting(QUEUE, false); },
+        /*1*/
+        { "queue rejecting jobs", [&] { return cups.set_queue_accepting(QUEUE, false); },
             [&] { return cups.set_queue_accepting(QUEUE, true); }, PrintCause::not_accepting },
-        /*2*/ { "queue deleted", [&] { return cups.remove_queue(QUEUE); },
+        /*2*/
+        { "queue deleted", [&] { return cups.remove_queue(QUEUE); },
             [&] { return cups.add_raw_queue(QUEUE); }, PrintCause::printer_not_found },
     };
     for (const Case& c : cases) {
@@ -609,7 +612,8 @@ TEST_F(PrintFailures, DriverRouteHandOverToAStoppedScheduler)
             EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
         else
             EXPECT_EQ(warnings,
-                QStringList({ QStringLiteral("ההדפסה נכשלה|") + print_cause_text(PrintCause::no_answer, QUEUE) }));
+                QStringList(
+                    { QStringLiteral("ההדפסה נכשלה|") + print_cause_text(PrintCause::no_answer, QUEUE) }));
         EXPECT_EQ(main.bar.currentMessage(), QString());
         EXPECT_EQ(d->selected().size(), 10u);
         ASSERT_TRUE(stops.answer_again());
