@@ -604,6 +604,8 @@ TEST_F(PrintFailures, DriverRouteHandOverToAStoppedScheduler)
             10000));
         ASSERT_TRUE(prog);
         EXPECT_TRUE(prog->labelText().startsWith(QStringLiteral("מוסר את העבודה לשירות ההדפסה")));
+        if (const QString out = testing::screenshot_dir(); !out.isEmpty() && c.step == Step::painting)
+            prog->grab().save(out + QStringLiteral("/driver_hand_over.png"));
         if (c.cancel) QTest::mouseClick(prog->findChild<QPushButton*>(), Qt::LeftButton);
         ASSERT_TRUE(wait_for_print(*d, 20000));
         EXPECT_LT(lateness.worst_gap_ms(), 100);
