@@ -315,7 +315,8 @@ private:
             // A row is built without regrowing when it is as long as the one before.
             if (last_row_ < table_.size()) last_row_cells_ = table_[last_row_].size();
             last_row_ = row;
-            if (cells.empty()) cells.reserve(std::max(last_row_cells_, column + 1));
+            // One more for the row number that a data row made from the row adds.
+            if (cells.empty()) cells.reserve(std::max(last_row_cells_, column + 1) + 1);
         }
         ++stored_cells_;
         if (column >= cells.size()) cells.resize(column + 1);

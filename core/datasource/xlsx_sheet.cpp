@@ -213,7 +213,8 @@ private:
         const char* r = attribute(attributes, "r");
         row_number_ = r ? std::max(whole_number(r, 0), 0L) : 0;
         row_.clear();
-        row_.reserve(row_capacity_);
+        // One more for the row number that a data row made from the row adds.
+        row_.reserve(row_capacity_ + 1);
         row_shared_.clear();
         last_column_ = -1;
     }
