@@ -12,8 +12,13 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <fcntl.h>
 #include <mutex>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,43 +164,118 @@ bool keyring_store(const QByteArray& secret)
     return stored;
 }
 
+[[noreturn]] void throw_unavailable(GError* error)
+{
+    const std::string text = error->message ? error->message : "secret service error";
+    g_error_free(error);
+    // The service may have gone or been restarted: the next try connects afresh.
+    secret_service_disconnect();
+    throw SecretUnavailable(text);
+}
+
+enum class KeyringEntry { missing, locked, open };
+
+struct KeyringRead {
+    KeyringEntry entry = KeyringEntry::missing;
+    QByteArray secret;
+};
+
+// What the service holds for the station, asked without any prompt: the search sees locked entries
+// too, so "not there" is told from "not open".
+KeyringRead read_without_prompt()
+{
+    GError* error = nullptr;
+    GList* items = secret_password_search_sync(station_schema(),
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error,
+        "purpose", "station_key", nullptr);
+    if (error) {
+        g_list_free_full(items, g_object_unref);
+        throw_unavailable(error);
+    }
+    KeyringRead read;
+    for (GList* at = items; at && read.entry != KeyringEntry::open; at = at->next) {
+        SecretValue* value = nullptr;
+        if (SECRET_IS_ITEM(at->data)) {
+            SecretItem* item = SECRET_ITEM(at->data);
+            if (secret_item_get_locked(item)) {
+                read.entry = KeyringEntry::locked;
+                continue;
+            }
+            value = secret_item_get_secret(item);
+        } else {
+            value = secret_retrievable_retrieve_secret_sync(SECRET_RETRIEVABLE(at->data), nullptr, nullptr);
+        }
+        if (!value) {
+            read.entry = KeyringEntry::locked;
+            continue;
+        }
+        gsize length = 0;
+        const gchar* bytes = secret_value_get(value, &length);
+        read.secret = QByteArray(bytes, static_cast<qsizetype>(length));
+        read.entry = KeyringEntry::open;
+        secret_value_unref(value);
+    }
+    g_list_free_full(items, g_object_unref);
+    return read;
+}
+
+// The service's own unlock prompt. It may stand for minutes, and libsecret can lose the end of one
+// that was dismissed or failed, leaving its call waiting for ever; so it runs on a thread of its own
+// and one stands at a time, while every read goes on asking without a prompt and so sees a keyring
+// opened here, elsewhere, or by a restarted service.
+struct UnlockPrompt {
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::uint64_t started = 0; // prompts begun
+    std::uint64_t ended = 0; // the last prompt that came back
+    std::chrono::steady_clock::time_point began;
+};
+
+constexpr auto PROMPT_WAIT = std::chrono::seconds(3);
+// A prompt that has not come back by then is taken for lost, and the next read may show another.
+constexpr auto PROMPT_LOST_AFTER = std::chrono::minutes(10);
+
+// Shows the prompt unless one stands; true when it came back within PROMPT_WAIT.
+bool unlock_prompt_ended()
+{
+    static const auto shared = std::make_shared<UnlockPrompt>();
+    const std::shared_ptr<UnlockPrompt> prompt = shared; // the prompt's thread may outlive the static
+    std::unique_lock hold(prompt->mutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (prompt->ended == prompt->started || now - prompt->began > PROMPT_LOST_AFTER) {
+        const std::uint64_t number = ++prompt->started;
+        prompt->began = now;
+        std::thread([prompt, number] {
+            GError* error = nullptr;
+            gchar* found = secret_password_lookup_sync(
+                station_schema(), nullptr, &error, "purpose", "station_key", nullptr);
+            if (error) g_error_free(error);
+            if (found) secret_password_free(found);
+            std::lock_guard done(prompt->mutex);
+            prompt->ended = std::max(prompt->ended, number);
+            prompt->finished.notify_all();
+        }).detach();
+    }
+    const std::uint64_t awaited = prompt->started;
+    return prompt->finished.wait_for(hold, PROMPT_WAIT, [&] { return prompt->ended >= awaited; });
+}
+
 // The secret, none when the service answers that no such entry exists; SecretUnavailable when the
 // entry may be there but cannot be read (locked keyring, dismissed prompt, no service on the bus).
 std::optional<QByteArray> keyring_lookup()
 {
-    GError* error = nullptr;
-    gchar* found
-        = secret_password_lookup_sync(station_schema(), nullptr, &error, "purpose", "station_key", nullptr);
-    if (error) {
-        const std::string text = error->message ? error->message : "secret service error";
-        g_error_free(error);
-        // The service may have gone or been restarted: the next try connects afresh.
-        secret_service_disconnect();
-        throw SecretUnavailable(text);
+    KeyringRead read = read_without_prompt();
+    if (read.entry == KeyringEntry::locked && unlock_prompt_ended()) read = read_without_prompt();
+    switch (read.entry) {
+    case KeyringEntry::open:
+        return read.secret;
+    case KeyringEntry::missing:
+        return std::nullopt;
+    case KeyringEntry::locked:
+        break;
     }
-    if (found) {
-        QByteArray secret(found);
-        secret_password_free(found);
-        return secret;
-    }
-    // No secret also comes back when the keyring stayed locked; only a search that sees locked
-    // entries too tells "not there" from "not open".
-    GList* items = secret_password_search_sync(
-        station_schema(), SECRET_SEARCH_ALL, nullptr, &error, "purpose", "station_key", nullptr);
-    if (error) {
-        const std::string text = error->message ? error->message : "secret service error";
-        g_error_free(error);
-        g_list_free_full(items, g_object_unref);
-        secret_service_disconnect();
-        throw SecretUnavailable(text);
-    }
-    const bool exists = items != nullptr;
-    g_list_free_full(items, g_object_unref);
-    if (exists) {
-        secret_service_disconnect();
-        throw SecretUnavailable("the keyring is locked");
-    }
-    return std::nullopt;
+    secret_service_disconnect();
+    throw SecretUnavailable("the keyring is locked");
 }
 
 class DefaultStore final : public SecretStore {

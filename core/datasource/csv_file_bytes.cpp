@@ -19,7 +19,7 @@ constexpr std::uint64_t UNKNOWN_POSITION = std::numeric_limits<std::uint64_t>::m
 [[noreturn]] void throw_for_errno(int error)
 {
     if (error == EACCES || error == EPERM) throw FileAccessDenied(system_error_text(error).toStdString());
-    throw ReaderError(system_error_text(error ? error : EIO).toStdString());
+    throw ReaderError(system_error_text(error ? error : EIO).toStdString(), ReaderFault::system);
 }
 
 } // namespace

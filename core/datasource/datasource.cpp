@@ -80,7 +80,8 @@ QString float_display(double v)
 }
 
 // Runs one reader and turns its failures into the user's sentence: refused access first, our
-// own messages unchanged, everything else after `prefix` with the failure's own description.
+// own messages unchanged, everything else after `prefix` with the failure's own description: a
+// reader's in Hebrew words for its fault, its technical detail in the log.
 template <typename Read> auto translated(const QString& prefix, Read&& read) -> decltype(read())
 {
     try {
@@ -90,10 +91,38 @@ template <typename Read> auto translated(const QString& prefix, Read&& read) -> 
         throw DataError(MSG_ACCESS_DENIED);
     } catch (const DataError&) {
         throw;
+    } catch (const ReaderError& error) {
+        if (error.fault() != ReaderFault::system) qWarning("table reader: %s", error.what());
+        throw DataError(prefix + reader_fault_text(error));
     } catch (const std::exception& error) {
         throw DataError(prefix + QString::fromUtf8(error.what()));
     }
 }
+
+} // namespace
+
+QString reader_fault_text(const ReaderError& error)
+{
+    switch (error.fault()) {
+    case ReaderFault::damaged:
+        return QStringLiteral("הקובץ פגום, או שתוכנו אינו מסוג הקובץ שבשמו");
+    case ReaderFault::too_large:
+        return QStringLiteral("הטבלה שבקובץ גדולה מדי");
+    case ReaderFault::password:
+        return QStringLiteral("הקובץ מוגן בסיסמה. שמור אותו בלי סיסמה ונסה שוב");
+    case ReaderFault::old_format:
+        return QStringLiteral("הקובץ שמור בגרסה ישנה של Excel. שמור אותו כ-xlsx ונסה שוב");
+    case ReaderFault::no_sheets:
+        return QStringLiteral("אין בקובץ גיליונות");
+    case ReaderFault::not_text:
+        return QStringLiteral("הקובץ אינו קובץ טקסט");
+    case ReaderFault::system:
+        break;
+    }
+    return QString::fromUtf8(error.what());
+}
+
+namespace {
 
 void trim_table(Table& table)
 {

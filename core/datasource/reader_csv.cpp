@@ -196,7 +196,7 @@ QByteArray read_file_bytes(const QString& path)
     if (!file) {
         const int error = errno;
         if (error == EACCES || error == EPERM) throw FileAccessDenied(system_error_text(error).toStdString());
-        throw ReaderError(system_error_text(error).toStdString());
+        throw ReaderError(system_error_text(error).toStdString(), ReaderFault::system);
     }
     QByteArray bytes;
     // Reserving the size up front keeps a large file from being copied on every chunk.
@@ -215,7 +215,7 @@ QByteArray read_file_bytes(const QString& path)
             if (std::ferror(file.get())) {
                 const int error = errno;
                 if (error == EACCES || error == EPERM) throw FileAccessDenied(system_error_text(error).toStdString());
-                throw ReaderError(system_error_text(error ? error : EIO).toStdString());
+                throw ReaderError(system_error_text(error ? error : EIO).toStdString(), ReaderFault::system);
             }
             break;
         }

@@ -742,7 +742,7 @@ Table parse_csv_utf8(const unsigned char* bytes, size_t size, const CsvDialect& 
     if (parser.feed(bytes, size)) parser.finish();
     if (parser.outcome() == Outcome::TooManyCells) check_table_cells(max_cells + 1, "file", max_cells);
     // Well-formed UTF-8 always decodes; anything else is a fault of the caller's bytes.
-    if (parser.outcome() == Outcome::NotText) throw ReaderError("the text is not UTF-8");
+    if (parser.outcome() == Outcome::NotText) throw ReaderError("the text is not UTF-8", ReaderFault::not_text);
     return parser.take_rows();
 }
 

@@ -200,13 +200,13 @@ void check_bof(const BiffRecord& record, Globals& globals)
 {
     if (record.id != biff::BOF) {
         if (record.id == 0x0009 || record.id == 0x0209 || record.id == 0x0409)
-            throw ReaderError("workbooks older than Excel 5 are not supported");
+            throw ReaderError("workbooks older than Excel 5 are not supported", ReaderFault::old_format);
         throw ReaderError("the workbook stream does not start with a BOF record");
     }
     need_bytes(record, 4);
     const std::uint16_t version = le16(record.body, 0);
     if (version != 0x0600 && version != 0x0500)
-        throw ReaderError("unsupported workbook version " + std::to_string(version));
+        throw ReaderError("unsupported workbook version " + std::to_string(version), ReaderFault::old_format);
     globals.biff8 = version == 0x0600;
 }
 
@@ -221,7 +221,7 @@ Globals read_globals(BiffStream& stream, bool with_cells)
     while (stream.next(record)) {
         switch (record.id) {
         case biff::END_OF_FILE: return globals;
-        case biff::FILEPASS: throw ReaderError("the workbook is protected by a password");
+        case biff::FILEPASS: throw ReaderError("the workbook is protected by a password", ReaderFault::password);
         case biff::CODEPAGE:
             need_bytes(record, 2);
             globals.code_page = le16(record.body, 0);
@@ -426,7 +426,7 @@ Table read_xls(const QString& path, const QString& sheet_name, long max_rows)
     XlsFile xls = open_xls(path);
     BiffStream stream(xls.stream.get());
     const Globals globals = read_globals(stream, true);
-    if (globals.sheets.empty()) throw ReaderError("the workbook has no sheets");
+    if (globals.sheets.empty()) throw ReaderError("the workbook has no sheets", ReaderFault::no_sheets);
     const SheetEntry* sheet = &globals.sheets.front();
     for (const auto& entry : globals.sheets)
         if (entry.name == sheet_name) sheet = &entry;

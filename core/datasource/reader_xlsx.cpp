@@ -18,13 +18,13 @@ namespace {
 // The sheet named `name` when the workbook has it, else the first sheet of cells.
 const XlsxSheetRef& choose_sheet(const XlsxWorkbook& workbook, const QString& name)
 {
-    if (workbook.sheets.empty()) throw ReaderError("the workbook has no sheets");
+    if (workbook.sheets.empty()) throw ReaderError("the workbook has no sheets", ReaderFault::no_sheets);
     if (!name.isEmpty())
         for (const auto& sheet : workbook.sheets)
             if (sheet.name == name) return sheet;
     for (const auto& sheet : workbook.sheets)
         if (sheet.worksheet) return sheet;
-    throw ReaderError("the workbook has no worksheet");
+    throw ReaderError("the workbook has no worksheet", ReaderFault::no_sheets);
 }
 
 } // namespace

@@ -46,7 +46,8 @@ bool is_elapsed_bracket(QStringView inside)
 void check_table_cells(std::size_t cells, std::string_view holder, std::size_t max_cells)
 {
     if (cells > max_cells)
-        throw ReaderError("the " + std::string(holder) + " holds more than " + std::to_string(max_cells) + " cells");
+        throw ReaderError("the " + std::string(holder) + " holds more than " + std::to_string(max_cells) + " cells",
+            ReaderFault::too_large);
 }
 
 std::vector<NumberFormatKind> style_format_kinds(const std::vector<int>& style_format_ids,
@@ -151,7 +152,7 @@ FILE* open_workbook_file(const QString& path)
     if (file) return file;
     const int code = errno;
     if (code == EACCES || code == EPERM) throw FileAccessDenied(system_error_text(code).toStdString());
-    throw ReaderError(system_error_text(code).toStdString());
+    throw ReaderError(system_error_text(code).toStdString(), ReaderFault::system);
 }
 
 } // namespace orvanta

@@ -137,7 +137,8 @@ void XlsxArchive::stream_part(const std::string& name, std::uint64_t max_bytes, 
         if (got == 0) return;
         total_bytes += std::uint64_t(got);
         if (total_bytes > max_bytes)
-            throw ReaderError(name + " expands past " + std::to_string(max_bytes >> 20) + " MiB");
+            throw ReaderError(
+                name + " expands past " + std::to_string(max_bytes >> 20) + " MiB", ReaderFault::too_large);
         if (!consume(buffer.data(), std::size_t(got))) return;
     }
 }

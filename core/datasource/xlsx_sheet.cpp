@@ -151,7 +151,8 @@ private:
     bool append(TableRow&& cells, bool empty)
     {
         if (out_.rows.size() >= MAX_SHEET_ROWS)
-            throw ReaderError("the sheet holds more than " + std::to_string(MAX_SHEET_ROWS) + " rows");
+            throw ReaderError(
+                "the sheet holds more than " + std::to_string(MAX_SHEET_ROWS) + " rows", ReaderFault::too_large);
         stored_cells_ += cells.size();
         check_table_cells(stored_cells_);
         out_.rows.push_back(std::move(cells));
@@ -200,7 +201,8 @@ public:
         if (!collecting_) return;
         if (text_.size() + std::size_t(size) > MAX_CELL_TEXT_BYTES)
             throw ReaderError("cell " + cell_name(row_number_, column_) + " holds more than "
-                + std::to_string(MAX_CELL_TEXT_BYTES >> 20) + " MiB of text");
+                + std::to_string(MAX_CELL_TEXT_BYTES >> 20) + " MiB of text",
+                ReaderFault::too_large);
         text_.append(data, std::size_t(size));
     }
 

@@ -196,7 +196,8 @@ public:
             --phonetic_depth_;
         } else if (name == "si") {
             if (out_.size() >= MAX_SHARED_STRINGS)
-                throw ReaderError("more than " + std::to_string(MAX_SHARED_STRINGS) + " shared strings");
+                throw ReaderError(
+                    "more than " + std::to_string(MAX_SHARED_STRINGS) + " shared strings", ReaderFault::too_large);
             out_.append(buffer_);
             in_item_ = false;
         }
@@ -205,7 +206,8 @@ public:
     {
         if (!in_text_) return;
         if (buffer_.size() + std::size_t(size) > MAX_CELL_TEXT_BYTES)
-            throw ReaderError("a shared string is longer than " + std::to_string(MAX_CELL_TEXT_BYTES >> 20) + " MiB");
+            throw ReaderError("a shared string is longer than " + std::to_string(MAX_CELL_TEXT_BYTES >> 20) + " MiB",
+                ReaderFault::too_large);
         buffer_.append(data, std::size_t(size));
     }
 

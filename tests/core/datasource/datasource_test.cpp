@@ -119,8 +119,20 @@ TEST(Datasource, FailureMessages)
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(error_of([&] { read_table(cases[i].path); }), cases[i].message) << "case " << i;
 
-    // The workbook reader's own description follows the general sentence.
-    EXPECT_TRUE(error_of([&] { read_table(fake_xlsx); }).startsWith("שגיאה בקריאת הקובץ: "));
+    // The readers' own descriptions are technical English: the user reads Hebrew words for the fault.
+    const QString workbooks = QStringLiteral(ORVANTA_FIXTURES "/workbooks/damaged/");
+    const struct {
+        QString path;
+        QString message;
+    } faults[] = {
+        { fake_xlsx, "שגיאה בקריאת הקובץ: הקובץ פגום, או שתוכנו אינו מסוג הקובץ שבשמו" },
+        { workbooks + "csv_text.xls", "שגיאה בקריאת הקובץ: הקובץ פגום, או שתוכנו אינו מסוג הקובץ שבשמו" },
+        { workbooks + "nested_rows.xlsx", "שגיאה בקריאת הקובץ: הקובץ פגום, או שתוכנו אינו מסוג הקובץ שבשמו" },
+        { workbooks + "truncated.xls", "שגיאה בקריאת הקובץ: הקובץ פגום, או שתוכנו אינו מסוג הקובץ שבשמו" },
+        { workbooks + "huge_cell.xlsx", "שגיאה בקריאת הקובץ: הטבלה שבקובץ גדולה מדי" },
+    };
+    for (const auto& fault : faults)
+        EXPECT_EQ(error_of([&] { read_table(fault.path); }), fault.message) << fault.path.toStdString();
     EXPECT_TRUE(
         error_of([&] { list_sheets(dir.filePath("missing.xlsx")); }).startsWith("לא ניתן לפתוח את הקובץ: "));
     EXPECT_TRUE(

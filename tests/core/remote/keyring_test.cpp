@@ -191,20 +191,23 @@ TEST(RealKeyring, DISABLED_InThePrivateSession)
     EXPECT_EQ(make_default_secret_store()->unprotect("keyring:station_key"), QByteArray("key-1"));
 
     // The keyring locked at start: the station waits, keeps its id and key, registers nothing.
-    lock_keyring();
-    before = read_all(file);
-    {
+    // Unlocked, the next hello carries on as the same station. Several rounds: the service's unlock
+    // prompt, which cannot show in this session, now and then never comes back to its caller.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        lock_keyring();
+        before = read_all(file);
+        relay.clear_requests();
         Station station(relay, clock);
         station.hello();
         EXPECT_TRUE(station.service->waiting_for_keyring());
-        EXPECT_EQ(relay.registrations(), 1);
-        EXPECT_TRUE(relay.requests("station.hello").size() == 1u) << "only the earlier station's hello";
-        station.service->set_accepting(true); // the shop works meanwhile; the reference is saved as it was
+        EXPECT_EQ(relay.registrations(), 0);
+        EXPECT_TRUE(relay.requests("station.hello").empty());
+        station.service->set_accepting(round % 2 == 0); // the shop works meanwhile; the reference stays
         const Json meanwhile = Json::parse(read_all(file).toStdString());
         EXPECT_EQ(meanwhile["station_id"], "st-1");
         EXPECT_EQ(meanwhile["station_key"], keyring_key);
 
-        // Unlocked, the next hello carries on as the same station.
         start_unlocked_keyring();
         relay.clear_requests();
         station.hello_once_the_keyring_answers();
