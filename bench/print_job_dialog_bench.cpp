@@ -9,6 +9,7 @@
 #include "platform/fonts.h"
 #include "tests/support/cups_scheduler.h"
 #include "tests/ui/dialogs/fake_window.h"
+#include "ui/printing/driver_printer.h"
 #include "ui/printjob/print_job_dialog.h"
 #include "ui/widgets/prompts.h"
 
@@ -120,14 +121,14 @@ BENCHMARK(BM_PrintJobSummary)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisec
 // products of the format's own fields, every row ticked once.
 class PriceRollWindow : public testing::FakeWindow {
 public:
-    PriceRollWindow(int count, const QString& queue)
+    PriceRollWindow(int count, const QString& queue, const QString& mode = QStringLiteral("tspl"))
     {
         const auto [tpl, samples] = build(QStringLiteral("price"));
         tpl->dpi = 203;
         tpl->columns = 2;
         tpl->offset_x = 0.5; // a shop's usual correction: every row is shifted on its way out
         tpl->printer = queue;
-        tpl->mode = QStringLiteral("tspl");
+        tpl->mode = mode;
         project_.templates = { tpl };
         const QString first = samples.begin()->first;
         for (const auto& [name, sample] : samples)
@@ -292,5 +293,80 @@ void BM_PrintRollOnTheInterfaceThread(benchmark::State& state)
     state.counters["late_ms_max"] = double(worst_ms);
 }
 BENCHMARK(BM_PrintRollOnTheInterfaceThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A roll through the printer's driver: Qt's PDF of one page a label, handed to the queue.
+constexpr int DRIVER_ROLL_LABELS = 200;
+
+// The driver roll pressed in the dialog, whose worker paints the pages and hands the job over:
+// late_ms_max is the window's longest pause meanwhile.
+void BM_PrintJobDialogDriverRollToQueue(benchmark::State& state)
+{
+    install_font_substitutions();
+    PrivateQueue queue;
+    if (!queue.ready) {
+        state.SkipWithError(queue.error.toStdString().c_str());
+        return;
+    }
+    const DriverPrinterFactory before = replace_driver_printer_factory(&make_qt_driver_printer);
+    PriceRollWindow main(DRIVER_ROLL_LABELS, queue.name, QStringLiteral("driver"));
+    const prompts::ScopedQuestions large_print([](const prompts::Question&) { return true; });
+    const prompts::ScopedConfirms missing_values([](const prompts::Confirm&) { return true; });
+    PrintJobDialog d(main, nullptr, [&] { return PrinterList { { queue.name }, queue.name }; });
+    d.show();
+    d._mark_visible(true);
+    d._summary();
+    press_print(d, queue); // the first press loads the fonts and the print support
+    qint64 worst_ms = 0;
+    for (auto _ : state) {
+        const Press press = press_print(d, queue);
+        if (press.job_bytes < 0) {
+            state.SkipWithError("the queue received no job");
+            break;
+        }
+        worst_ms = std::max(worst_ms, press.late_ms);
+        state.SetIterationTime(press.seconds);
+    }
+    replace_driver_printer_factory(before);
+    state.counters["late_ms_max"] = double(worst_ms);
+}
+BENCHMARK(BM_PrintJobDialogDriverRollToQueue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same driver roll painted and handed over from the interface thread, as the dialog printed
+// the driver route before: the window waits for the whole of it.
+void BM_DriverRollOnTheInterfaceThread(benchmark::State& state)
+{
+    install_font_substitutions();
+    PrivateQueue queue;
+    if (!queue.ready) {
+        state.SkipWithError(queue.error.toStdString().c_str());
+        return;
+    }
+    const DriverPrinterFactory before = replace_driver_printer_factory(&make_qt_driver_printer);
+    PriceRollWindow main(DRIVER_ROLL_LABELS, queue.name, QStringLiteral("driver"));
+    std::vector<BatchRow> rows;
+    for (const DataRow& r : main.rows_)
+        rows.push_back({ r, 1 });
+    const LabelBatch labels = render_batch(main.t(), nullptr, rows);
+    Lateness lateness;
+    qint64 worst_ms = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        lateness.start();
+        clock.start();
+        print_labels(main.t(), labels, queue.name, QStringLiteral("driver"));
+        QCoreApplication::processEvents();
+        worst_ms = std::max(worst_ms, lateness.stop());
+        const std::optional<QByteArray> job = queue.cups.next_job(queue.name, 30000);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        if (!job) {
+            state.SkipWithError("the queue received no job");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    replace_driver_printer_factory(before);
+    state.counters["late_ms_max"] = double(worst_ms);
+}
+BENCHMARK(BM_DriverRollOnTheInterfaceThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

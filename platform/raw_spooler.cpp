@@ -75,6 +75,13 @@ public:
 
     void start_document(const QString& job_name) override { job_name_ = job_name.toUtf8(); }
 
+    void for_driver(const std::vector<std::pair<QByteArray, QByteArray>>& options) override
+    {
+        // The scheduler types the document itself and picks the queue's filters for it.
+        format_ = CUPS_FORMAT_AUTO;
+        options_ = options;
+    }
+
     void start_page() override { }
 
     void write(QByteArrayView payload) override
@@ -146,6 +153,7 @@ private:
 
     int keep_waiting()
     {
+
         const auto silent
             = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - progress_at_);
         if (!cleaning_up_ && watch_->cancelling.load()) {
@@ -161,14 +169,20 @@ private:
 
     void progressed() { progress_at_ = Clock::now(); }
 
-    QueueAttributes ask_attributes()
+    QByteArray printer_uri() const
     {
-        static const char* const wanted[] = { "printer-state", "printer-is-accepting-jobs" };
         char uri[HTTP_MAX_URI];
         httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
             "/printers/%s", queue_.constData());
+        return QByteArray(uri);
+    }
+
+    QueueAttributes ask_attributes()
+    {
+        static const char* const wanted[] = { "printer-state", "printer-is-accepting-jobs" };
         ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        ippAddString(
+            request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printer_uri().constData());
         ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
             int(std::size(wanted)), nullptr, wanted);
         progressed();
@@ -197,13 +211,30 @@ private:
         return http;
     }
 
+    // The job is created by a request of our own over the watched connection: cupsCreateJob first
+    // looks the queue up over the thread's shared connection, which waits on a silent scheduler
+    // for ever and knows no cancel.
     void create_job()
     {
+        std::vector<cups_option_t> options;
+        for (auto& [name, value] : options_)
+            options.push_back({ name.data(), value.data() });
+        ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+        ippAddString(
+            request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printer_uri().constData());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, job_name_.constData());
+        cupsEncodeOptions2(request, int(options.size()), options.data(), IPP_TAG_OPERATION);
+        cupsEncodeOptions2(request, int(options.size()), options.data(), IPP_TAG_JOB);
         progressed();
-        job_id_ = cupsCreateJob(http_, queue_.constData(), job_name_.constData(), 0, nullptr);
+        ipp_t* response = cupsDoRequest(http_, request, "/");
+        if (response && cupsLastError() < IPP_STATUS_REDIRECTION_OTHER_SITE)
+            if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+                job_id_ = ippGetInteger(id, 0);
+        ippDelete(response);
         if (job_id_ == 0) fail("create-job", PrintCause::other, PrintCause::service_down);
         progressed();
-        if (cupsStartDocument(http_, queue_.constData(), job_id_, job_name_.constData(), CUPS_FORMAT_RAW, 1)
+        if (cupsStartDocument(http_, queue_.constData(), job_id_, job_name_.constData(), format_, 1)
             != HTTP_STATUS_CONTINUE)
             fail_sending("send-document");
     }
@@ -217,7 +248,8 @@ private:
             const int http_error = httpError(http_);
             char answer[32] = {};
             const ssize_t got = ::recv(httpGetFd(http_), answer, sizeof answer - 1, MSG_DONTWAIT | MSG_PEEK);
-            if (got > 0 && QByteArray(answer, int(got)).startsWith("HTTP/") && QByteArray(answer).contains(" 413")) {
+            if (got > 0 && QByteArray(answer, int(got)).startsWith("HTTP/")
+                && QByteArray(answer).contains(" 413")) {
                 log_refusal(step, printer_name_, http_error);
                 throw print_failure(PrintCause::disk_full, printer_name_);
             }
@@ -263,7 +295,8 @@ private:
         }
         // A scheduler that cannot store the document says "request too large" while it is sent,
         // then that the request had no file at all: ours always has one.
-        if (http_error == ENOSPC || said.contains("No space left") || said.contains("No file in print request"))
+        if (http_error == ENOSPC || said.contains("No space left")
+            || said.contains("No file in print request"))
             return PrintCause::disk_full;
         if (broken_connection(http_error) || said.contains("Broken pipe")
             || said.contains("Connection reset"))
@@ -281,6 +314,8 @@ private:
     QString printer_name_;
     QByteArray queue_;
     QByteArray job_name_;
+    const char* format_ = CUPS_FORMAT_RAW;
+    std::vector<std::pair<QByteArray, QByteArray>> options_;
     http_t* http_ = nullptr;
     int job_id_ = 0;
 };

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace orvanta {
 
@@ -35,6 +37,9 @@ public:
     virtual void cancel_document() = 0; // the started job is withdrawn; nothing of it prints
     virtual void close() = 0;
 
+    // Set before start_document: the document is one the queue's driver turns into the printer's
+    // commands (a PDF), listed with these job options, instead of the printer's own commands.
+    virtual void for_driver(const std::vector<std::pair<QByteArray, QByteArray>>& /*options*/) { }
     // Set before open: every later step gives up when the watch says so (PrintCause::cancelled or
     // no_answer). Without one a step waits as long as the print system's own time-outs.
     virtual void watch(const HandOverWatch* /*watch*/) { }

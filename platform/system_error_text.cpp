@@ -1,6 +1,7 @@
 #include "platform/system_error_text.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 
 #include <array>
 #include <cerrno>
@@ -45,20 +46,29 @@ bool says(const QString& message, const char* english)
         || message == QCoreApplication::translate("QIODevice", english);
 }
 
+// The system's own sentence goes on to the log (standard error, "stderr.log" when started from the
+// desktop): the box shows our words, whoever looks into a failure later wants the system's.
+QString replaced(const QString& system_words, const QString& words)
+{
+    qWarning().noquote() << QStringLiteral("file error: %1 (shown as: %2)").arg(system_words, words);
+    return words;
+}
+
 } // namespace
 
 QString system_error_text(int error_number)
 {
+    const QString system_words = QString::fromLocal8Bit(std::strerror(error_number));
     const QString words = words_for(error_number);
-    return words.isEmpty() ? QString::fromLocal8Bit(std::strerror(error_number)) : words;
+    return words.isEmpty() ? system_words : replaced(system_words, words);
 }
 
 QString system_error_text(const QString& system_message)
 {
     const QString message = system_message.trimmed();
-    if (says(message, QT_OPENED_A_FOLDER)) return words_for(EISDIR);
+    if (says(message, QT_OPENED_A_FOLDER)) return replaced(message, words_for(EISDIR));
     for (const auto& [number, words] : CAUSES)
-        if (says(message, std::strerror(number))) return QString::fromUtf8(words);
+        if (says(message, std::strerror(number))) return replaced(message, QString::fromUtf8(words));
     return system_message;
 }
 

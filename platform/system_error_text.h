@@ -1,6 +1,7 @@
 #pragma once
 // Hebrew words for the common reasons the system refuses a file. Every box that shows a file
-// error says these in place of the system's own sentence, which is English on most machines.
+// error says these in place of the system's own sentence, which is English on most machines; that
+// sentence goes on to the log as a warning.
 #include <QString>
 
 namespace orvanta {

@@ -33,6 +33,7 @@ constexpr std::uint16_t STRING = 0x0207;
 constexpr std::uint16_t BOOLERR = 0x0205;
 constexpr std::uint16_t BLANK = 0x0201;
 constexpr std::uint16_t MULBLANK = 0x00BE;
+constexpr std::uint16_t DIMENSIONS = 0x0200;
 } // namespace biff
 
 struct BiffRecord {

@@ -275,11 +275,22 @@ LoadedTable load_table(const QString& path, const QString& sheet, long header_ro
     for (const QString& header : std::as_const(loaded.headers))
         places.push_back(shape.index_of(header));
     const qsizetype row_key_place = shape.index_of(ROW_KEY);
+    // Columns past the headers are empty in every row: a row whose columns are the shape's order
+    // becomes its data row, the row number in the place after them (the readers leave room for it).
+    bool in_place = row_key_place == qsizetype(places.size());
+    for (size_t h = 0; h < places.size(); ++h)
+        in_place = in_place && places[h] == qsizetype(h);
     const size_t first = size_t(std::max(header_row, 0L));
     if (table.size() > first) loaded.rows.reserve(table.size() - first);
     for (size_t i = first; i < table.size(); ++i) {
         TableRow& row = table[i];
         if (is_empty_row(row)) continue;
+        if (in_place) {
+            row.resize(places.size() + 1);
+            row.back() = Value(std::int64_t(i + 1));
+            loaded.rows.emplace_back(shape, std::move(row));
+            continue;
+        }
         DataRow& data_row = loaded.rows.emplace_back(shape);
         for (size_t h = 0; h < places.size() && h < row.size(); ++h)
             data_row.set_at(places[h], std::move(row[h]));

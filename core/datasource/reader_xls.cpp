@@ -25,6 +25,8 @@ namespace {
 
 // The format has 256 columns (A to IV); a cell beyond them can only come from a damaged file.
 constexpr std::size_t MAX_XLS_COLUMNS = 256;
+// Nor more than 65,536 rows.
+constexpr std::size_t MAX_XLS_ROWS = 65536;
 // Empty cells a table may gain by taking its width in every row beyond four for each stored cell.
 constexpr std::size_t PADDING_ALLOWANCE = std::size_t(1) << 20;
 
@@ -296,9 +298,21 @@ private:
             put(record, record.body[7] ? Value(CellError { error_code(record.body[6]) }) : Value(record.body[6] != 0));
             break;
         case biff::FORMULA: formula(record); break;
+        case biff::DIMENSIONS: dimensions(record); break;
         case biff::STRING: formula_string(stream, std::move(record)); break;
         default: break; // BLANK and MULBLANK cells are none, as is every cell not stored
         }
+    }
+
+    // The sheet's stated extent sizes the row list once instead of by doubling; the cells still
+    // decide the table, whatever the record claims.
+    void dimensions(const BiffRecord& record)
+    {
+        if (record.body.size() < (globals_.biff8 ? 8u : 4u) || !table_.empty()) return;
+        std::size_t rows = globals_.biff8 ? le32(record.body, 4) : le16(record.body, 2);
+        rows = std::min(rows, MAX_XLS_ROWS);
+        if (max_rows_ > 0) rows = std::min(rows, std::size_t(max_rows_));
+        table_.reserve(rows);
     }
 
     void put(const BiffRecord& record, Value value) { put_at(le16(record.body, 0), le16(record.body, 2), std::move(value)); }
@@ -315,7 +329,8 @@ private:
             // A row is built without regrowing when it is as long as the one before.
             if (last_row_ < table_.size()) last_row_cells_ = table_[last_row_].size();
             last_row_ = row;
-            if (cells.empty()) cells.reserve(std::max(last_row_cells_, column + 1));
+            // One more for the row number that a data row made from the row adds.
+            if (cells.empty()) cells.reserve(std::max(last_row_cells_, column + 1) + 1);
         }
         ++stored_cells_;
         if (column >= cells.size()) cells.resize(column + 1);

@@ -81,9 +81,14 @@ public:
     }
     ~Value() { release(); }
 
+    // The same value as Value(QDateTime(date, time, Qt::UTC)), made in one step: workbooks hold
+    // date-times by the hundred thousand.
     static Value date_time(const QDate& date, const QTime& time)
     {
-        return Value(QDateTime(date, time, Qt::UTC));
+        Value value;
+        value.kind_ = std::uint32_t(Kind::DateTime);
+        new (value.payload_.date_time) QDateTime(date, time, Qt::UTC);
+        return value;
     }
 
     Kind kind() const { return Kind(kind_); }

@@ -60,6 +60,16 @@ public:
         size_t at_ = 0;
     };
 
+    ValueMap() = default;
+    // The keys of `shape` (shared with it) and these values, one a key in its order: a table's row
+    // becomes a data row without its cells being copied.
+    ValueMap(const ValueMap& shape, std::vector<Value>&& values)
+        : keys_(shape.keys_)
+        , values_(std::move(values))
+    {
+        Q_ASSERT(values_.size() == shape.values_.size());
+    }
+
     bool contains(const QString& key) const { return index_of(key) >= 0; }
     qsizetype size() const { return qsizetype(values_.size()); }
     bool empty() const { return values_.empty(); }

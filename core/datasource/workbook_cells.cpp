@@ -124,11 +124,17 @@ Value serial_date_time(double serial, bool date1904)
 {
     if (!std::isfinite(serial) || serial < 0 || serial >= LAST_SERIAL + 1) return normal_cell(Value(serial));
     const double days = std::floor(serial);
-    const auto milliseconds = std::int64_t(round_half_even((serial - days) * MS_PER_DAY));
-    const QDate epoch = date1904 ? QDate(1904, 1, 1) : serial < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
-    // Adding the milliseconds to midnight lets a time that rounds up to 24:00 roll to the next day.
-    const QDateTime midnight(epoch.addDays(qint64(days)), QTime(0, 0), Qt::UTC);
-    return Value(midnight.addMSecs(milliseconds));
+    auto milliseconds = std::int64_t(round_half_even((serial - days) * MS_PER_DAY));
+    static const qint64 epoch1904 = QDate(1904, 1, 1).toJulianDay();
+    static const qint64 epoch1900_before_60 = QDate(1899, 12, 31).toJulianDay();
+    static const qint64 epoch1900 = QDate(1899, 12, 30).toJulianDay();
+    qint64 day = (date1904 ? epoch1904 : serial < 60 ? epoch1900_before_60 : epoch1900) + qint64(days);
+    // A time that rounds up to 24:00 rolls to the next day.
+    if (milliseconds >= std::int64_t(MS_PER_DAY)) {
+        ++day;
+        milliseconds -= std::int64_t(MS_PER_DAY);
+    }
+    return Value::date_time(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(milliseconds)));
 }
 
 Value serial_time_of_day(double serial, bool date1904)

@@ -215,7 +215,8 @@ private:
         const char* r = attribute(attributes, "r");
         row_number_ = r ? std::max(whole_number(r, 0), 0L) : 0;
         row_.clear();
-        row_.reserve(row_capacity_);
+        // One more for the row number that a data row made from the row adds.
+        row_.reserve(row_capacity_ + 1);
         row_shared_.clear();
         last_column_ = -1;
     }
@@ -565,7 +566,10 @@ XlsxSheetRows read_xlsx_sheet_rows(const XlsxArchive& archive, const std::string
 Table finish_xlsx_table(XlsxSheetRows sheet, const XlsxSharedStrings& shared_strings)
 {
     Table& rows = sheet.rows;
-    // Cells showing one string share one text, as they did in the workbook.
+    // Cells showing one string share one text, as they did in the workbook. The texts made are
+    // found by index in a list when the cells are not far fewer than the strings, else in a map.
+    const bool by_list = shared_strings.size() <= 2 * sheet.shared.size();
+    std::vector<QString> made_list(by_list ? shared_strings.size() : 0);
     std::unordered_map<std::uint32_t, QString> made;
     for (const auto& cell : sheet.shared) {
         if (cell.index >= shared_strings.size())
@@ -575,6 +579,12 @@ Table finish_xlsx_table(XlsxSheetRows sheet, const XlsxSharedStrings& shared_str
         // and must not become a write past the row.
         if (cell.row >= rows.size() || cell.column >= rows[cell.row].size())
             throw ReaderError("cell " + cell_name(long(cell.row) + 1, long(cell.column)) + " lies outside the table");
+        if (by_list) {
+            QString& text = made_list[cell.index];
+            if (text.isNull()) text = shared_strings.text(cell.index);
+            rows[cell.row][cell.column] = Value(text);
+            continue;
+        }
         auto [text, first_use] = made.try_emplace(cell.index);
         if (first_use) text->second = shared_strings.text(cell.index);
         rows[cell.row][cell.column] = Value(text->second);

@@ -272,17 +272,27 @@ bool plain_end(char byte)
 
 QString XlsxSharedStrings::text(std::size_t index) const
 {
-    const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
-    return QString::fromUtf8(bytes_.data() + begin, qsizetype(ends_[index] - begin));
+    constexpr std::uint64_t in_block = (std::uint64_t(1) << BLOCK_SHIFT) - 1;
+    const std::uint64_t end = ends_[index];
+    const std::uint64_t block = end >> BLOCK_SHIFT;
+    const std::uint64_t begin
+        = index > 0 && (ends_[index - 1] >> BLOCK_SHIFT) == block ? ends_[index - 1] & in_block : 0;
+    return QString::fromUtf8(blocks_[block].data() + begin, qsizetype((end & in_block) - begin));
 }
 
 void XlsxSharedStrings::append(const std::string& utf8)
 {
-    if (utf8.empty() || (plain_end(utf8.front()) && plain_end(utf8.back()) && utf8.find("_x") == std::string::npos))
-        bytes_ += utf8;
-    else
-        bytes_ += xlsx_text(utf8).toStdString();
-    ends_.push_back(bytes_.size());
+    const bool as_it_stands
+        = utf8.empty() || (plain_end(utf8.front()) && plain_end(utf8.back()) && utf8.find("_x") == std::string::npos);
+    const std::string normal = as_it_stands ? std::string() : xlsx_text(utf8).toStdString();
+    const std::string& text = as_it_stands ? utf8 : normal;
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < text.size()) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(std::max(BLOCK_BYTES, text.size()));
+    }
+    std::string& block = blocks_.back();
+    block += text;
+    ends_.push_back(std::uint64_t(blocks_.size() - 1) << BLOCK_SHIFT | block.size());
 }
 
 XlsxSharedStrings read_xlsx_shared_strings(const XlsxArchive& archive, const std::string& part,

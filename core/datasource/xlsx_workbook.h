@@ -52,8 +52,12 @@ public:
     void reserve(std::size_t strings) { ends_.reserve(strings); }
 
 private:
-    std::string bytes_;
-    std::vector<std::size_t> ends_;
+    // The texts lie in blocks that are filled once and never moved: one run grown by doubling
+    // copied every text again at each step.
+    static constexpr std::size_t BLOCK_BYTES = std::size_t(1) << 20;
+    static constexpr int BLOCK_SHIFT = 40;
+    std::vector<std::string> blocks_;
+    std::vector<std::uint64_t> ends_; // the block's index above BLOCK_SHIFT, the text's end in it below
 };
 
 // Reads the package relationships, the workbook part and the workbook relationships.

@@ -4,6 +4,7 @@
 #include "platform/print_error.h"
 #include "platform/raw_spooler.h"
 
+#include <QFile>
 #include <QMarginsF>
 #include <QPageSize>
 #include <QPainter>
@@ -45,12 +46,24 @@ QString size_text(double width_mm, double height_mm)
         + QString::fromStdString(general_text(height_mm));
 }
 
+// The name of every driver job in the queue.
+const QString JOB_NAME = QStringLiteral("Orvanta");
+
+// The document goes to the print system in pieces of this size, each one progress for the watch.
+constexpr qint64 DOCUMENT_PIECE = 1024 * 1024;
+
+void check_cancel(const HandOverWatch* watch, const QString& printer_name)
+{
+    if (watch && watch->cancelling.load()) throw print_failure(PrintCause::cancelled, printer_name);
+}
+
 // One page for every copy; a page that cannot be started ends the job with an error.
 void paint_pages(DriverPrinter& printer, QPainter& painter, const QRectF& target,
-    const std::vector<PrintRow>& rows, const QString& printer_name)
+    const std::vector<PrintRow>& rows, const QString& printer_name, const HandOverWatch* watch)
 {
     bool first = true;
     for (const PrintRow& row : rows) {
+        check_cancel(watch, printer_name);
         for (int copy = 0; copy < std::max(1, row.copies); ++copy) {
             if (!first && !printer.new_page())
                 throw PrintError(QStringLiteral("המדפסת ") + quoted(printer_name)
@@ -59,6 +72,56 @@ void paint_pages(DriverPrinter& printer, QPainter& painter, const QRectF& target
             painter.drawImage(target, row.image);
         }
     }
+}
+
+// Spooler steps after the job started: the first failure is the one the user needs to see.
+template <typename Step> void quietly(Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+// Hands the finished document to the queue as one job; one that fails midway is withdrawn. True
+// when the queue holds it paused.
+bool hand_over_document(
+    const QString& printer_name, const DriverDocument& document, const HandOverWatch* watch)
+{
+    QFile file(document.path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PrintError(
+            QStringLiteral("המדפסת ") + quoted(printer_name) + QStringLiteral(" לא השלימה את ההדפסה"));
+    check_cancel(watch, printer_name);
+    std::unique_ptr<RawSpooler> spooler = make_raw_spooler();
+    spooler->watch(watch);
+    spooler->for_driver(document.options);
+    spooler->open(printer_name);
+    try {
+        spooler->start_document(JOB_NAME);
+    } catch (...) {
+        quietly([&] { spooler->close(); });
+        throw;
+    }
+    try {
+        spooler->start_page();
+        while (!file.atEnd()) {
+            const QByteArray piece = file.read(DOCUMENT_PIECE);
+            if (piece.isEmpty() && file.error() != QFileDevice::NoError)
+                throw PrintError(QStringLiteral("המדפסת ") + quoted(printer_name)
+                    + QStringLiteral(" לא השלימה את ההדפסה"));
+            spooler->write(piece);
+        }
+        spooler->end_page();
+        spooler->end_document();
+    } catch (...) {
+        quietly([&] { spooler->cancel_document(); });
+        quietly([&] { spooler->close(); });
+        throw;
+    }
+    const bool paused = spooler->queue_paused();
+    spooler->close();
+    return paused;
 }
 
 } // namespace
@@ -97,7 +160,7 @@ bool print_driver(const QString& printer_name, const Template& t, const std::vec
         throw PrintError(QStringLiteral("המדפסת ") + quoted(printer_name)
             + QStringLiteral(" לא קיבלה את גודל הדף ") + size_text(width_mm, height_mm)
             + QStringLiteral(" מ\"מ"));
-    printer->set_document_name(QStringLiteral("Orvanta"));
+    printer->set_document_name(JOB_NAME);
 
     // Nothing to print makes no job: an opened and ended driver document is one blank page, and a
     // label printer feeds one blank label for it.
@@ -110,7 +173,7 @@ bool print_driver(const QString& printer_name, const Template& t, const std::vec
     if (!painter.begin(printer->paint_device()))
         throw PrintError(QStringLiteral("לא ניתן להתחיל הדפסה במדפסת ") + quoted(printer_name));
     try {
-        paint_pages(*printer, painter, target, rows, printer_name);
+        paint_pages(*printer, painter, target, rows, printer_name, watch);
     } catch (...) {
         printer->abort();
         painter.end();
@@ -119,6 +182,8 @@ bool print_driver(const QString& printer_name, const Template& t, const std::vec
     if (!painter.end())
         throw PrintError(
             QStringLiteral("המדפסת ") + quoted(printer_name) + QStringLiteral(" לא השלימה את ההדפסה"));
+    if (const std::optional<DriverDocument> document = printer->document())
+        return hand_over_document(printer_name, *document, watch) || paused;
     return paused;
 }
 

@@ -38,25 +38,6 @@ void BatchJob::wait()
     if (worker_.joinable()) worker_.join();
 }
 
-bool BatchJob::sends_itself() const
-{
-    return path_ == u"tspl" || path_ == u"zpl";
-}
-
-void BatchJob::check_queue()
-{
-    const QString printer = order_.printer.isEmpty() ? order_.t->printer : order_.printer;
-    if (printer.isEmpty()) return; // print_labels says so
-    const std::optional<PrintCause> queue = printer_queue_state(printer, &watch_);
-    if (queue == PrintCause::cancelled) {
-        stage_.store(Stage::cancelled);
-        return;
-    }
-    queue_paused_ = queue == PrintCause::paused;
-    if (queue == PrintCause::not_accepting || queue == PrintCause::no_answer)
-        failure_ = print_cause_text(*queue, printer);
-}
-
 void BatchJob::render_driver_labels()
 {
     labels_ = render_batch_on_cores(
@@ -107,25 +88,18 @@ void BatchJob::run()
     // The outcome is written before the stage says finished; the reader joins the worker first.
     const auto finish = [this] {
         was_cancelled_ = stage_.load() == Stage::cancelled;
-        if (was_cancelled_) labels_.clear();
+        labels_.clear();
         stage_.store(Stage::finished);
         if (changed_) changed_();
     };
+    const bool raw = path_ == u"tspl" || path_ == u"zpl";
     std::optional<std::vector<PackedRow>> rows;
     std::int64_t labels = 0;
     try {
-        if (!sends_itself()) {
+        if (raw)
+            rows = render_raw_rows(labels);
+        else
             render_driver_labels();
-            // Asking the queue is the driver path's wait on the print system: a hand-over too.
-            Stage expected = Stage::rendering;
-            if (stage_.compare_exchange_strong(expected, Stage::sending)) {
-                if (changed_) changed_();
-                check_queue();
-            }
-            finish();
-            return;
-        }
-        rows = render_raw_rows(labels);
     } catch (...) {
         unexpected_error_ = std::current_exception();
         stage_.store(Stage::cancelled); // nothing may be sent
@@ -134,14 +108,18 @@ void BatchJob::run()
     }
     // From here on only the user's cancel of the hand-over, or a failure, keeps the job back.
     Stage expected = Stage::rendering;
-    if (!rows || !stage_.compare_exchange_strong(expected, Stage::sending)) {
+    if ((raw && !rows) || !stage_.compare_exchange_strong(expected, Stage::sending)) {
         finish();
         return;
     }
     if (changed_) changed_();
     try {
-        result_ = print_packed_rows(
-            *order_.t, *rows, labels, order_.printer, path_, QStringLiteral("desktop"), &watch_);
+        if (raw)
+            result_ = print_packed_rows(
+                *order_.t, *rows, labels, order_.printer, path_, QStringLiteral("desktop"), &watch_);
+        else
+            result_
+                = print_labels(*order_.t, labels_, order_.printer, path_, QStringLiteral("desktop"), &watch_);
     } catch (const PrintError& error) {
         if (error.cause() == PrintCause::cancelled)
             stage_.store(Stage::cancelled);

@@ -1,10 +1,8 @@
 #pragma once
 // A print made off the interface thread, so that the window keeps repainting and its cancel
 // button answers, however long the print system takes: the labels are rendered on every core the
-// process may use, then laid out and handed over through a raw path (TSPL, ZPL) from the same
-// worker thread, which alone ever waits on the print system. The driver path paints on the system
-// printer, which only the interface thread may use: for it the worker asks the printer's queue
-// first (a refusing queue fails there) and the job ends with the labels for the caller to print.
+// process may use, then laid out and handed over from the same worker thread, which alone ever
+// waits on the print system, on a raw path (TSPL, ZPL) and on the printer's driver alike.
 #include "core/model/model.h"
 #include "core/printing/printing.h"
 #include "core/printjob/batch.h"
@@ -35,8 +33,8 @@ public:
         int stall_ms = 30000;
     };
 
-    // How far the job is. Sending is the wait on the print system (on the driver path, asking the
-    // queue); a cancel then withdraws the job unless the print system already took it whole.
+    // How far the job is. Sending is the wait on the print system (on the driver path, also the
+    // painting of its pages); a cancel then withdraws the job unless the print system took it whole.
     enum class Stage { rendering, cancelled, sending, finished };
 
     // Starts the worker at once. changed runs on the worker each time rendered() grows or the
@@ -61,27 +59,19 @@ public:
 
     // The print path the labels go through (the template's own when the order named none).
     const QString& path() const { return path_; }
-    // True when the path is raw and so the worker sends the labels itself.
-    bool sends_itself() const;
 
     // Results, read after wait().
     bool cancelled() const { return was_cancelled_; }
-    // The batch in row order with each row's copies, for the driver path; empty after a cancel
-    // and on a raw path, whose labels go into the job as they are made.
-    const LabelBatch& labels() const { return labels_; }
     // What the worker's print did, when it sent and succeeded.
     const std::optional<PrintResult>& result() const { return result_; }
     // The printing error's own message, when the worker's print failed.
     const std::optional<QString>& failure() const { return failure_; }
-    // The driver path: the queue was found paused before the labels came back.
-    bool queue_paused() const { return queue_paused_; }
     // An error that no print should raise (of rendering, or not an exception class); it belongs to
     // the program's handler for unexpected errors. After one of rendering nothing was sent.
     std::exception_ptr unexpected_error() const { return unexpected_error_; }
 
 private:
     void run();
-    void check_queue();
     void render_driver_labels();
     std::optional<std::vector<PackedRow>> render_raw_rows(std::int64_t& labels);
 
@@ -94,9 +84,8 @@ private:
     std::atomic<Stage> stage_ { Stage::rendering };
     HandOverWatch watch_;
 
-    LabelBatch labels_;
+    LabelBatch labels_; // the driver path's labels, until they are printed
     bool was_cancelled_ = false;
-    bool queue_paused_ = false;
     std::optional<PrintResult> result_;
     std::optional<QString> failure_;
     std::exception_ptr unexpected_error_;

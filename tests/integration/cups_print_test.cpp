@@ -1,13 +1,13 @@
 // Prints through a real CUPS scheduler: a private cupsd listening on a Unix socket in a temporary
 // folder, a raw queue whose device is a loopback listener of this test, and the bytes that reach
 // the listener compared with the job the builders make of the same rows.
+#include "core/datasource/datasource.h"
 #include "core/printing/calibration.h"
 #include "core/printing/job_tspl.h"
 #include "core/printing/job_zpl.h"
 #include "core/printing/printing.h"
 #include "core/printing/stats.h"
 #include "core/printjob/batch.h"
-#include "core/datasource/datasource.h"
 #include "core/render/render.h"
 #include "core/tokens/tokens.h"
 #include "tests/support/cups_scheduler.h"
@@ -23,6 +23,7 @@
 
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <thread>
 #endif
 
 using namespace orvanta;
@@ -37,7 +38,8 @@ protected:
     {
         if (!orvanta::testing::CupsScheduler::installed()) return;
         scheduler_ = new orvanta::testing::CupsScheduler();
-        if (!scheduler_->start() || !scheduler_->add_raw_queue(QUEUE, true)) setup_error_ = scheduler_->error();
+        if (!scheduler_->start() || !scheduler_->add_raw_queue(QUEUE, true))
+            setup_error_ = scheduler_->error();
     }
 
     static void TearDownTestSuite()
@@ -183,7 +185,8 @@ TEST_F(CupsPrint, PrintJobOfThreeTickedRowsArrivesAsOneJob)
         record.set(ROW_KEY, i + 2);
         ticked.push_back({ record, rows[i].second });
     }
-    const PrintResult result = print_labels(t, render_batch(t, nullptr, ticked), QUEUE, QStringLiteral("tspl"));
+    const PrintResult result
+        = print_labels(t, render_batch(t, nullptr, ticked), QUEUE, QStringLiteral("tspl"));
     EXPECT_EQ(result.mode, QStringLiteral("tspl"));
 
     LabelBatch expected_labels;
@@ -209,17 +212,52 @@ TEST_F(CupsPrint, PrinterListMatchesQtPrintSupport)
     EXPECT_EQ(printers.default_name, QPrinterInfo::defaultPrinterName());
 }
 
+// The Qt driver printer, keeping a copy of the finished document it hands over.
+class KeepingDocument final : public DriverPrinter {
+public:
+    explicit KeepingDocument(std::shared_ptr<QByteArray> kept)
+        : kept_(std::move(kept))
+    {
+    }
+    bool select(const QString& printer_name) override { return inner_->select(printer_name); }
+    bool set_page_layout(const QPageLayout& layout) override { return inner_->set_page_layout(layout); }
+    void set_document_name(const QString& name) override { inner_->set_document_name(name); }
+    int resolution() const override { return inner_->resolution(); }
+    QPaintDevice* paint_device() override { return inner_->paint_device(); }
+    bool new_page() override { return inner_->new_page(); }
+    void abort() override { inner_->abort(); }
+    std::optional<DriverDocument> document() override
+    {
+        std::optional<DriverDocument> document = inner_->document();
+        QFile file(document ? document->path : QString());
+        if (file.open(QIODevice::ReadOnly)) *kept_ = file.readAll();
+        return document;
+    }
+
+private:
+    std::unique_ptr<DriverPrinter> inner_ = make_qt_driver_printer();
+    std::shared_ptr<QByteArray> kept_;
+};
+
+// Printed from a thread other than the interface's, as the print job's worker does: the driver's
+// document reaches the printer byte for byte, one page a copy at the label size.
 TEST_F(CupsPrint, DriverPathPrintsOnePagePerCopyAtTheLabelSize)
 {
-    const DriverPrinterFactory previous = replace_driver_printer_factory(&make_qt_driver_printer);
+    auto kept = std::make_shared<QByteArray>();
+    const DriverPrinterFactory previous
+        = replace_driver_printer_factory([kept] { return std::make_unique<KeepingDocument>(kept); });
     Template t = two_column_stock(QStringLiteral("driver"));
-    const PrintResult result = print_labels(t, batch_for(t));
+    PrintResult result;
+    std::thread worker([&] { result = print_labels(t, batch_for(t)); });
+    worker.join();
     replace_driver_printer_factory(previous);
     EXPECT_EQ(result.rows, 2);
 
     // The driver makes a PDF of the pages; a raw queue hands it to the printer unchanged.
     const QByteArray received = next_job();
     ASSERT_TRUE(received.startsWith("%PDF")) << received.left(40).toStdString();
+    EXPECT_EQ(received.size(), kept->size());
+    EXPECT_TRUE(received == *kept);
     // Two row prints of 103 × 30 mm: 291.97 × 85.04 points.
     static const QRegularExpression media_box(
         QStringLiteral("/MediaBox \\[0 0 (\\d+)[.\\d]* (\\d+)[.\\d]*\\]"));

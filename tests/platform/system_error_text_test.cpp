@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -55,6 +56,30 @@ TEST(SystemErrorText, CommonCausesHaveHebrewWords)
     // Any other cause keeps the system's words rather than losing them.
     EXPECT_EQ(system_error_text(EXDEV), QString::fromLocal8Bit(std::strerror(EXDEV)));
     EXPECT_EQ(system_error_text(QStringLiteral("mismatched tag")), "mismatched tag");
+}
+
+// The log keeps what the system said; the box shows only our words.
+QStringList logged;
+void keep_message(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    logged << message;
+}
+
+TEST(SystemErrorText, TheSystemsOwnSentenceGoesToTheLog)
+{
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keep_message);
+    const QString missing = system_error_text(ENOENT);
+    const QString folder = system_error_text(QStringLiteral("file to open is a directory"));
+    const QString other = system_error_text(EXDEV);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(logged.size(), 2) << logged.join(u'\n').toStdString();
+    EXPECT_TRUE(logged[0].contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << logged[0].toStdString();
+    EXPECT_TRUE(logged[0].contains(missing));
+    EXPECT_TRUE(logged[1].contains(QStringLiteral("file to open is a directory"))) << logged[1].toStdString();
+    EXPECT_TRUE(logged[1].contains(folder));
+    // A cause without words of ours is shown in the system's words already.
+    EXPECT_EQ(other, QString::fromLocal8Bit(std::strerror(EXDEV)));
 }
 
 // Each cause as a shop meets it: through the real project and table readers and writers.

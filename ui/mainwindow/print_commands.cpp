@@ -11,7 +11,6 @@
 #include "ui/printing/hand_over.h"
 #include "ui/printjob/print_job_dialog.h"
 #include "ui/widgets/prompts.h"
-#include "ui/widgets/wait_cursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,15 +77,10 @@ void MainWindow::test_print()
     PrintResult result;
     try {
         const LabelBatch labels { LabelEntry { label, copies } };
-        if (mode == u"driver") {
-            const WaitCursor wait; // the system printer is painted from this thread only
-            result = print_labels(*template_, labels, printer, mode);
-        } else {
-            hand_over(this, [&](const HandOverWatch* watch) {
-                result = print_labels(*template_, labels, printer, mode, QStringLiteral("desktop"), watch);
-                return result.queue_paused;
-            });
-        }
+        hand_over(this, [&](const HandOverWatch* watch) {
+            result = print_labels(*template_, labels, printer, mode, QStringLiteral("desktop"), watch);
+            return result.queue_paused;
+        });
     } catch (const PrintError& error) {
         if (error.cause() != PrintCause::cancelled)
             prompts::warning(this, QStringLiteral("ההדפסה נכשלה"), error.message());
@@ -113,13 +107,9 @@ void MainWindow::calibration_print()
     bool paused = false;
     try {
         std::vector<PrintRow> rows = calibration_rows(*template_, 5);
-        if (route == u"driver") {
-            paused = send_rows(*template_, std::move(rows), printer, route);
-        } else {
-            paused = hand_over(this, [&](const HandOverWatch* watch) {
-                return send_rows(*template_, std::move(rows), printer, route, watch);
-            });
-        }
+        paused = hand_over(this, [&](const HandOverWatch* watch) {
+            return send_rows(*template_, std::move(rows), printer, route, watch);
+        });
     } catch (const PrintError& error) {
         if (error.cause() != PrintCause::cancelled)
             prompts::warning(this, QStringLiteral("ההדפסה נכשלה"), error.message());

@@ -229,6 +229,10 @@ void PropertiesPanel::_stock_section(const TemplatePtr& t)
     _row(QStringLiteral("סדר מילוי"), fill_order);
 
     stock_info = muted(QString(), "Faint");
+    // Qt draws a wrapped right-to-left plain text one space left of where it broke each line, so a
+    // line that fills the label loses its last letters at the left edge; a text document draws
+    // each line where it broke it.
+    stock_info->setTextFormat(Qt::RichText);
     lay->addWidget(stock_info);
 
     // The diagram and the note of this very section, whatever a later build puts in the members.
@@ -265,7 +269,7 @@ void PropertiesPanel::_stock_info(const Template& t)
 {
     if (!stock_info) return;
     const StockNote note = stock_note(t);
-    stock_info->setText(note.text);
+    stock_info->setText(note.text.toHtmlEscaped());
     stock_info->setStyleSheet(
         QStringLiteral("color: ") + (note.too_wide ? theme::DANGER : theme::FAINT) + QStringLiteral(";"));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A raw hand-over to the print system from a command of the main window (test print, calibration
+// A hand-over to the print system from a command of the main window (test print, calibration
 // labels, the sensor command), run off the interface thread: the window keeps turning while the
 // print system takes its time, a window shows the hand-over when it keeps the user waiting, and
 // its cancel withdraws the job. The caller gets the outcome as if it had made the call itself.

@@ -121,7 +121,6 @@ private:
     void _job_moved();
     void _follow_job();
     void _finish_job();
-    void _send(const Run& run, const LabelBatch& labels, bool queue_paused);
     void _sent_note(const Run& run, const PrintResult& result);
     void _show_hand_over();
     bool eventFilter(QObject* watched, QEvent* event) override;

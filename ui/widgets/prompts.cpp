@@ -1,5 +1,7 @@
 #include "ui/widgets/prompts.h"
 
+#include "ui/widgets/prompts_file_columns.h"
+
 #include <QAction>
 #include <QDialog>
 #include <QFileDialog>
@@ -49,6 +51,7 @@ QString run_file_dialog(
 {
     QFileDialog dialog(request.parent, request.title, request.dir, request.filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    show_hebrew_columns(dialog);
     dialog.setAcceptMode(accept);
     dialog.setFileMode(mode);
     if (mode == QFileDialog::Directory) dialog.setOption(QFileDialog::ShowDirsOnly);

@@ -6,6 +6,7 @@
 #include "core/printing/stats.h"
 #include "core/render/render.h"
 #include "platform/recording_spooler.h"
+#include "tests/support/fake_driver_printer.h"
 #include "tests/support/label_elements.h"
 #include "tests/support/temp_environment.h"
 
@@ -58,11 +59,18 @@ struct BatchJobTest : ::testing::Test {
     orvanta::testing::TempHome home;
     std::shared_ptr<RecordingSpooler::Log> log = std::make_shared<RecordingSpooler::Log>();
     ScopedRawSpooler spooler { RecordingSpooler::factory(log) };
+    std::shared_ptr<orvanta::testing::FakeDriverLog> driver = [] {
+        auto log = std::make_shared<orvanta::testing::FakeDriverLog>();
+        log->installed << QStringLiteral("TSC_X");
+        return log;
+    }();
+    orvanta::testing::ScopedDriverPrinter driver_printer { orvanta::testing::FakeDriverPrinter::factory(
+        driver) };
 };
 
-// A raw path is sent and counted by the worker; the driver path (the template's own "auto" one
-// included) comes back as labels for the interface thread to print, with nothing sent or counted.
-TEST_F(BatchJobTest, RawPathsAreSentByTheWorkerTheDriverPathComesBack)
+// Every path is printed and counted by the worker: a raw one (the template's own "auto" one
+// included) as the job's bytes, the driver path as one page a label on the printer's driver.
+TEST_F(BatchJobTest, EveryPathIsPrintedByTheWorker)
 {
     struct Case {
         const char* template_mode;
@@ -93,21 +101,18 @@ TEST_F(BatchJobTest, RawPathsAreSentByTheWorkerTheDriverPathComesBack)
             expected.push_back({ render_template(*t, nullptr, ctx, true), 1 + int(k) % 2 });
         }
         if (c.sent) {
-            // The labels went into the job as they were made; none is kept.
-            EXPECT_TRUE(job.labels().empty());
+            // The labels went into the job as they were made.
             EXPECT_TRUE(log->written == raw_job(*t, expected, QString::fromLatin1(c.path))) << c.route;
         } else {
-            ASSERT_EQ(job.labels().size(), 12u);
-            for (size_t k = 0; k < 12; ++k) {
-                EXPECT_EQ(job.labels()[k].image, expected[k].image) << k;
-                EXPECT_EQ(job.labels()[k].copies, expected[k].copies);
-            }
+            EXPECT_EQ(driver->selected, QStringLiteral("TSC_X"));
+            EXPECT_EQ(driver->new_page_calls, 17); // 18 pages, one a label
         }
-        EXPECT_EQ(job.result().has_value(), c.sent) << c.route;
+        ASSERT_TRUE(job.result().has_value()) << c.route;
+        EXPECT_EQ(job.result()->labels, 18);
         EXPECT_EQ(log->steps.contains(QStringLiteral("end_document")), c.sent) << c.route;
         EXPECT_GT(changes.load(), 0);
     }
-    EXPECT_EQ(stats::get()["total"], 3 * 18);
+    EXPECT_EQ(stats::get()["total"], 4 * 18);
 }
 
 // A raw path lays the batch out a piece of rows at a time; whatever the piece, the job is the very
@@ -172,7 +177,6 @@ TEST_F(BatchJobTest, CancelWhileRenderingSendsAndCountsNothing)
     EXPECT_TRUE(job.cancel());
     job.wait();
     EXPECT_TRUE(job.cancelled());
-    EXPECT_TRUE(job.labels().empty());
     EXPECT_FALSE(job.result());
     EXPECT_TRUE(log->steps.isEmpty());
     EXPECT_EQ(stats::get()["total"], 0);

@@ -3,8 +3,10 @@
 #include "app/application.h"
 #include "tests/support/program_looks.h"
 #include "tests/ui/mainwindow/window_fixture.h"
+#include "tests/ui/panels/note_lines.h"
 #include "ui/mainwindow/station_service.h"
 #include "ui/mainwindow/welcome_page.h"
+#include "ui/panels/properties_panel.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 
@@ -88,6 +90,40 @@ TEST_F(WindowFit, TopBarStaysWholeAtTheSmallestWindow)
         }
         win.reset();
     }
+}
+
+// The stock note of a template too wide for its printer (300 dpi, two labels a row with 8.5 mm
+// between them) shows every line whole in the panel of the smallest window.
+TEST_F(WindowFit, TooWideStockNoteShowsWholeAtTheSmallestWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(open_example());
+    const TemplatePtr t = win->current_template();
+    win->set_template_attr("dpi", 300);
+    win->set_stock_attr("columns", 2);
+    win->set_stock_attr("col_gap", 8.5);
+    win->props->show_for(t, {});
+    QApplication::processEvents();
+    const StockNote note = stock_note(*t);
+    ASSERT_TRUE(note.too_wide) << note.text.toStdString();
+    PropertiesPanel& panel = *win->props;
+    ASSERT_NE(panel.stock_info, nullptr);
+    panel.ensureWidgetVisible(panel.stock_info, 0, 0);
+    QApplication::processEvents();
+    const QImage shot = panel.grab().toImage();
+    if (const QString out = screenshot_dir(); !out.isEmpty()) {
+        win->grab().save(out + QStringLiteral("/too_wide_window.png"));
+        shot.save(out + QStringLiteral("/too_wide_panel.png"));
+    }
+    const QLabel& label = *panel.stock_info;
+    const QRect seen(panel.viewport()->mapTo(&panel, QPoint(0, 0)), panel.viewport()->size());
+    const QRect shown(label.mapTo(&panel, QPoint(0, 0)), label.size());
+    ASSERT_TRUE(seen.contains(shown)) << "the note lies outside the panel's view";
+    const NoteLines lines = note_lines(shot, seen, shown.topLeft(), label, note.text);
+    ASSERT_GE(lines.lines.size(), 2u);
+    EXPECT_GE(label.contentsRect().height(), lines.text_height) << "the note is cut at its bottom";
+    for (const NoteLine& line : lines.lines)
+        EXPECT_NEAR(line.shown_width(), line.whole_width, 1)
+            << panel.width() << " px, the line \"" << line.text.toStdString() << "\" is cut";
 }
 
 // The titles as the window system shows them: the program's own, without the product name added

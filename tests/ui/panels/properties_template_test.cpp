@@ -2,6 +2,7 @@
 // go to the window's operations.
 #include "ui/panels/properties_panel.h"
 
+#include "note_lines.h"
 #include "properties_fake_window.h"
 #include "properties_test_support.h"
 #include "tests/support/program_looks.h"
@@ -214,6 +215,49 @@ TEST_F(TemplateBodyTest, MillimetreBoxesShowTheirWholeTextAtTheNarrowestPanel)
         // A cut text loses the columns of its last glyph: the right-hand letter of the suffix.
         EXPECT_NEAR(shown.width(), unclipped_text_width(box.value), 1) << box.caption << " " << spin->width() << " px";
         EXPECT_LT(shown.last, editor->geometry().right() - 1) << box.caption;
+    }
+}
+
+// The user's path: the note turns into a warning while the panel is on screen at its opening width;
+// then the narrowest panel. Qt once drew such a wrapped right-to-left note a space left of where it
+// broke its lines, so a line that filled the label lost its last letters at the left edge.
+TEST_F(TemplateBodyTest, TooWideNoteShowsWholeInTheNarrowestAndTheOpeningPanel)
+{
+    Template& t = win.t();
+    t.width = 50;
+    ProgramLooks looks;
+    build();
+    panel.resize(320, 600);
+    panel.show();
+    QApplication::processEvents();
+    field_of<QComboBox>(panel.body(), u8("רזולוציה"))->setCurrentIndex(1);
+    field_of<QSpinBox>(panel.body(), u8("לרוחב"))->setValue(2);
+    field_of<QDoubleSpinBox>(panel.body(), u8("רווח ביניהן"))->setValue(8.5);
+    const StockNote note = stock_note(t);
+    ASSERT_TRUE(note.too_wide);
+    const QString dir = screenshot_dir();
+    for (const int width : { 320, panel.minimumWidth() }) {
+        panel.resize(width, 600);
+        QApplication::processEvents();
+        panel.ensureWidgetVisible(panel.stock_info, 0, 0);
+        QApplication::processEvents();
+        ASSERT_TRUE(panel.verticalScrollBar()->isVisible()) << width;
+        const QImage shot = panel.grab().toImage();
+        if (!dir.isEmpty()) shot.save(dir + QStringLiteral("/too_wide_note_%1.png").arg(width));
+
+        const QLabel& label = *panel.stock_info;
+        const QRect seen(panel.viewport()->mapTo(&panel, QPoint(0, 0)), panel.viewport()->size());
+        const QRect shown(label.mapTo(&panel, QPoint(0, 0)), label.size());
+        ASSERT_TRUE(seen.contains(shown)) << width << " px: the note lies outside the panel's view";
+        const NoteLines lines = note_lines(shot, seen, shown.topLeft(), label, note.text);
+        ASSERT_GE(lines.lines.size(), 2u) << width;
+        EXPECT_GE(label.contentsRect().height(), lines.text_height)
+            << width << " px: the note is cut at its bottom";
+        // A line cut at the note's edge loses the columns of its last letters.
+        for (const NoteLine& line : lines.lines) {
+            EXPECT_NEAR(line.shown_width(), line.whole_width, 1)
+                << width << " px, the line \"" << line.text.toStdString() << "\" is cut";
+        }
     }
 }
 

@@ -8,7 +8,9 @@
 #include "tests/ui/printjob/print_job_test_support.h"
 
 #include "platform/print_error.h"
+#include "tests/support/fake_driver_printer.h"
 #include "tests/support/program_looks.h"
+#include "ui/printing/driver_printer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +18,9 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace orvanta {
 namespace {
@@ -176,12 +181,16 @@ TEST_F(PrintFailures, EachBrokenSchedulerGivesItsOwnBoxAndNothingHalf)
         Break before;
         PrintCause box; // PrintCause::other: no box
         bool paused_note;
+        const char* words; // what the box says of the cause, in the shop's words
     } cases[] = {
-        /*0*/ { "queue rejecting jobs", Break::rejecting, PrintCause::not_accepting, false },
-        /*1*/ { "queue disabled", Break::disabled, PrintCause::other, true },
-        /*2*/ { "queue deleted", Break::deleted, PrintCause::printer_not_found, false },
-        /*3*/ { "scheduler stopped", Break::stopped, PrintCause::no_answer, false },
-        /*4*/ { "scheduler killed", Break::killed, PrintCause::service_down, false }, // last: it stays dead
+        /*0*/ { "queue rejecting jobs", Break::rejecting, PrintCause::not_accepting, false,
+            "אינה מקבלת עבודות הדפסה" },
+        /*1*/ { "queue disabled", Break::disabled, PrintCause::other, true, "" },
+        /*2*/ { "queue deleted", Break::deleted, PrintCause::printer_not_found, false, "לא נמצאה" },
+        /*3*/ { "scheduler stopped", Break::stopped, PrintCause::no_answer, false, "לא ענה במשך 30 שניות" },
+        /*4*/
+        { "scheduler killed", Break::killed, PrintCause::service_down, false,
+            "שירות ההדפסה של המחשב אינו פועל" }, // last: it stays dead
     };
     qint64 counted_before = 0;
     for (const Case& c : cases) {
@@ -233,6 +242,11 @@ TEST_F(PrintFailures, EachBrokenSchedulerGivesItsOwnBoxAndNothingHalf)
         } else {
             EXPECT_EQ(
                 warnings, QStringList({ QStringLiteral("ההדפסה נכשלה|") + print_cause_text(c.box, QUEUE) }));
+            // Our Hebrew words for the cause, and no word of the print system's English.
+            const QString box = warnings.value(0);
+            EXPECT_TRUE(box.contains(QString::fromUtf8(c.words))) << box.toStdString();
+            EXPECT_FALSE(QString(box).remove(QUEUE).contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+                << box.toStdString();
             EXPECT_EQ(main.bar.currentMessage(), QString());
             EXPECT_EQ(counted(), counted_before);
             EXPECT_EQ(d->selected().size(), 10u); // ticks and copies kept for the retry
@@ -265,6 +279,38 @@ TEST_F(PrintFailures, EachBrokenSchedulerGivesItsOwnBoxAndNothingHalf)
             EXPECT_EQ(counted(), counted_before + 10);
             counted_before = counted();
         }
+    }
+}
+
+// Before any press, the dialog shows beside the choices what the chosen printer's queue says:
+// paused, rejecting or gone.
+TEST_F(PrintFailures, QueueStateShowsBeforeThePrint)
+{
+    start();
+    if (HasFatalFailure() || IsSkipped()) return;
+    struct Case {
+        const char* name;
+        std::function<bool()> breaks;
+        std::function<bool()> mends;
+        PrintCause line;
+    } cases[] = {
+        /*0*/ { "queue disabled", [&] { return cups.set_queue_enabled(QUEUE, false); },
+            [&] { return cups.set_queue_enabled(QUEUE, true); }, PrintCause::paused },
+        /*1*/
+        { "queue rejecting jobs", [&] { return cups.set_queue_accepting(QUEUE, false); },
+            [&] { return cups.set_queue_accepting(QUEUE, true); }, PrintCause::not_accepting },
+        /*2*/
+        { "queue deleted", [&] { return cups.remove_queue(QUEUE); },
+            [&] { return cups.add_raw_queue(QUEUE); }, PrintCause::printer_not_found },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.breaks()) << cups.error().toStdString();
+        JobWindow main(3);
+        auto d = dialog_over(main);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d->printer_state->isVisible(); }, 8000));
+        EXPECT_EQ(d->printer_state->text(), queue_state_line(c.line));
+        ASSERT_TRUE(c.mends()) << cups.error().toStdString();
     }
 }
 
@@ -401,6 +447,181 @@ TEST_F(PrintFailures, DoubleClickPrintsOnce)
     EXPECT_FALSE(cups.job_arrives(QUEUE, 1500));
     EXPECT_EQ(counted(), 20);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
+// Stops the real scheduler (SIGSTOP) at a chosen step of a driver print: as the driver's painter
+// begins on the printer, or as the finished job is created with its first bytes; and lets it
+// answer again by itself after a while, so that a program that waits on it for ever still ends.
+class StopsTheScheduler {
+public:
+    enum class Step { painting, writing };
+
+    StopsTheScheduler(testing::CupsScheduler& cups, Step step)
+        : cups_(cups)
+        , step_(step)
+    {
+    }
+    ~StopsTheScheduler()
+    {
+        if (thaw_.joinable()) thaw_.join();
+    }
+
+    void at(Step step)
+    {
+        if (step != step_ || stopped_.exchange(true)) return;
+        EXPECT_TRUE(cups_.stop_answering());
+        thaw_ = std::thread([this] {
+            for (int waited = 0; waited < 15000 && !answering_.load(); waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            answer_again();
+        });
+    }
+    bool answer_again()
+    {
+        std::lock_guard lock(mutex_);
+        if (answering_.exchange(true)) return true;
+        return cups_.answer_again();
+    }
+    bool stopped() const { return stopped_.load(); }
+
+    // The Qt driver printer, stopping the scheduler as the painter begins on it.
+    DriverPrinterFactory printers()
+    {
+        return [this] { return std::make_unique<Printer>(*this); };
+    }
+    // The CUPS spooler, stopping the scheduler as the driver's job is created.
+    RawSpoolerFactory spoolers()
+    {
+        return [this] { return std::make_unique<Spooler>(*this); };
+    }
+
+private:
+    class Printer final : public DriverPrinter {
+    public:
+        explicit Printer(StopsTheScheduler& owner)
+            : owner_(owner)
+        {
+        }
+        bool select(const QString& printer_name) override { return inner_->select(printer_name); }
+        bool set_page_layout(const QPageLayout& layout) override { return inner_->set_page_layout(layout); }
+        void set_document_name(const QString& name) override { inner_->set_document_name(name); }
+        int resolution() const override { return inner_->resolution(); }
+        QPaintDevice* paint_device() override
+        {
+            owner_.at(Step::painting);
+            return inner_->paint_device();
+        }
+        bool new_page() override { return inner_->new_page(); }
+        void abort() override { inner_->abort(); }
+        std::optional<DriverDocument> document() override { return inner_->document(); }
+
+    private:
+        StopsTheScheduler& owner_;
+        std::unique_ptr<DriverPrinter> inner_ = make_qt_driver_printer();
+    };
+
+    class Spooler final : public RawSpooler {
+    public:
+        explicit Spooler(StopsTheScheduler& owner)
+            : owner_(owner)
+        {
+        }
+        void for_driver(const std::vector<std::pair<QByteArray, QByteArray>>& options) override
+        {
+            inner_->for_driver(options);
+        }
+        void watch(const HandOverWatch* watch) override { inner_->watch(watch); }
+        void open(const QString& printer_name) override { inner_->open(printer_name); }
+        void start_document(const QString& job_name) override { inner_->start_document(job_name); }
+        void start_page() override { inner_->start_page(); }
+        void write(QByteArrayView payload) override
+        {
+            owner_.at(Step::writing);
+            inner_->write(payload);
+        }
+        void end_page() override { inner_->end_page(); }
+        void end_document() override { inner_->end_document(); }
+        void cancel_document() override { inner_->cancel_document(); }
+        void close() override { inner_->close(); }
+        bool queue_paused() const override { return inner_->queue_paused(); }
+        std::optional<PrintCause> queue_state(const QString& printer_name) override
+        {
+            return inner_->queue_state(printer_name);
+        }
+
+    private:
+        StopsTheScheduler& owner_;
+        std::unique_ptr<RawSpooler> inner_ = make_cups_spooler();
+    };
+
+    testing::CupsScheduler& cups_;
+    Step step_;
+    std::atomic<bool> stopped_ { false };
+    std::atomic<bool> answering_ { false };
+    std::mutex mutex_;
+    std::thread thaw_;
+};
+
+// The driver route paints and hands its job over off the interface thread: with the scheduler
+// stopped while the job is made and handed over, the window keeps turning, the hand-over shows
+// with its cancel, and it ends with the no-answer box, or at once and quietly on the user's
+// cancel; nothing reaches the printer, even once the scheduler answers again, and nothing is
+// counted.
+TEST_F(PrintFailures, DriverRouteHandOverToAStoppedScheduler)
+{
+    start();
+    if (HasFatalFailure() || IsSkipped()) return;
+    using Step = StopsTheScheduler::Step;
+    struct Case {
+        const char* name;
+        Step step;
+        bool cancel;
+    } cases[] = {
+        /*0*/ { "stopped as the pages are painted", Step::painting, false },
+        /*1*/ { "stopped as the job is created", Step::writing, false },
+        /*2*/ { "stopped, then cancelled", Step::writing, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        warnings.clear();
+        StopsTheScheduler stops(cups, c.step);
+        testing::ScopedDriverPrinter driver_printer(stops.printers());
+        ScopedRawSpooler spooler(stops.spoolers());
+        JobWindow main(10);
+        main.counting_label();
+        auto d = dialog_over(main);
+        if (c.cancel) d->hand_over_stall_ms = 60000; // the cancel, not the watchdog, ends it
+        d->mode->setCurrentIndex(d->mode->findData(QStringLiteral("driver")));
+        ASSERT_EQ(d->mode->currentData().toString(), QStringLiteral("driver"));
+        Lateness lateness;
+        QTest::mouseClick(d->go, Qt::LeftButton);
+        QPointer<QProgressDialog> prog;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                prog = d->findChild<QProgressDialog*>();
+                return (prog && prog->isVisible()) || !d->batch_running();
+            },
+            10000));
+        ASSERT_TRUE(prog);
+        EXPECT_TRUE(prog->labelText().startsWith(QStringLiteral("מוסר את העבודה לשירות ההדפסה")));
+        if (const QString out = testing::screenshot_dir(); !out.isEmpty() && c.step == Step::painting)
+            prog->grab().save(out + QStringLiteral("/driver_hand_over.png"));
+        if (c.cancel) QTest::mouseClick(prog->findChild<QPushButton*>(), Qt::LeftButton);
+        ASSERT_TRUE(wait_for_print(*d, 20000));
+        EXPECT_LT(lateness.worst_gap_ms(), 100);
+        EXPECT_TRUE(stops.stopped());
+        if (c.cancel)
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+        else
+            EXPECT_EQ(warnings,
+                QStringList(
+                    { QStringLiteral("ההדפסה נכשלה|") + print_cause_text(PrintCause::no_answer, QUEUE) }));
+        EXPECT_EQ(main.bar.currentMessage(), QString());
+        EXPECT_EQ(d->selected().size(), 10u);
+        ASSERT_TRUE(stops.answer_again());
+        EXPECT_FALSE(cups.job_arrives(QUEUE, 1500));
+        EXPECT_EQ(counted(), 0);
+    }
 }
 
 // Pictures of the failure box for three causes and of the paused-queue note and state line, for a

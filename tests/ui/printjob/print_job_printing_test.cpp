@@ -270,9 +270,9 @@ TEST_F(PrintJobPrinting, EveryCoreGivesTheJobOfLabelsRenderedOneByOne)
     }
 }
 
-// The printer's own driver is painted from the interface thread only: a long batch on the driver
-// path is rendered by the worker and printed once its labels are back.
-TEST_F(PrintJobPrinting, LongBatchOnTheDriverPathPrintsFromTheInterfaceThread)
+// The printer's own driver is painted and handed over by the batch's worker, never by the
+// interface thread, which may not wait on the print system.
+TEST_F(PrintJobPrinting, LongBatchOnTheDriverPathPrintsFromTheWorker)
 {
     auto driver = std::make_shared<testing::FakeDriverLog>();
     std::atomic<QThread*> printed_from { nullptr };
@@ -292,7 +292,8 @@ TEST_F(PrintJobPrinting, LongBatchOnTheDriverPathPrintsFromTheInterfaceThread)
     const bool finished = QTest::qWaitFor([&] { return !d.batch_running(); }, 5000);
     replace_driver_printer_factory(before);
     ASSERT_TRUE(finished);
-    EXPECT_EQ(printed_from.load(), QApplication::instance()->thread());
+    EXPECT_NE(printed_from.load(), nullptr);
+    EXPECT_NE(printed_from.load(), QApplication::instance()->thread());
     EXPECT_EQ(driver->selected, QStringLiteral("Office Laser"));
     EXPECT_EQ(driver->new_page_calls, 41); // one page a label
     EXPECT_TRUE(log->steps.isEmpty());
