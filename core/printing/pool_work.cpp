@@ -109,11 +109,12 @@ struct Work {
         for (int w = 0; w < workers; ++w)
             start_on_pool(pool, [this, &pool] { on_pool(pool); });
         std::size_t reported = 0;
-        for (;;) {
+        while (running > 0) {
             report(lock, progress, reported);
-            if (running == 0) return;
-            changed.wait(lock);
+            if (running > 0) changed.wait(lock);
         }
+        // report() lets go of the lock while progress runs: the last pieces may have ended meanwhile.
+        report(lock, progress, reported);
     }
 };
 

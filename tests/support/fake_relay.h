@@ -9,18 +9,20 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <poll.h>
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,6 +32,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -73,7 +76,9 @@ struct RelayReply {
     static RelayReply close() { return RelayReply { Kind::Close, 0, {}, {}, 0 }; }
 };
 
-// The test authority and the server's certificate for 127.0.0.1, made with the openssl program.
+// The test authority and the server's certificate for 127.0.0.1, made once per run with OpenSSL's
+// library: a child process started while threads run would blind ThreadSanitizer, whose clone
+// interceptor mistakes Qt's vfork-like start of a program for a fork of the whole process.
 class TestCertificates {
 public:
     static const TestCertificates& get()
@@ -86,30 +91,64 @@ public:
     QString key_file() const { return dir_.filePath("server.key"); }
 
 private:
+    using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+    using Certificate = std::unique_ptr<X509, decltype(&X509_free)>;
+
     TestCertificates()
     {
-        QFile ext(dir_.filePath("ext.cnf"));
-        ext.open(QIODevice::WriteOnly);
-        ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
-                  "keyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n");
-        ext.close();
-        run({ "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
-            dir_.filePath("ca.key"), "-out", ca_file(), "-days", "3", "-subj",
-            "/CN=Orvanta Test Authority" });
-        run({ "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout", key_file(),
-            "-out", dir_.filePath("server.csr"), "-subj", "/CN=127.0.0.1" });
-        run({ "x509", "-req", "-in", dir_.filePath("server.csr"), "-CA", ca_file(), "-CAkey",
-            dir_.filePath("ca.key"), "-CAcreateserial", "-out", cert_file(), "-days", "3", "-extfile",
-            dir_.filePath("ext.cnf") });
+        const Key ca_key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+        const Key server_key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+        if (!ca_key || !server_key) throw std::runtime_error("test certificates: no key");
+        const Certificate ca = issue(ca_key.get(), "Orvanta Test Authority", nullptr, ca_key.get(), 1,
+            { { NID_basic_constraints, "critical,CA:TRUE" },
+                { NID_key_usage, "critical,keyCertSign,cRLSign" }, { NID_subject_key_identifier, "hash" } });
+        const Certificate server = issue(server_key.get(), "127.0.0.1", ca.get(), ca_key.get(), 2,
+            { { NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost" }, { NID_basic_constraints, "CA:FALSE" },
+                { NID_key_usage, "digitalSignature" }, { NID_ext_key_usage, "serverAuth" },
+                { NID_authority_key_identifier, "keyid:always" } });
+        write(ca_file(), [&](BIO* out) { return PEM_write_bio_X509(out, ca.get()); });
+        write(cert_file(), [&](BIO* out) { return PEM_write_bio_X509(out, server.get()); });
+        write(key_file(), [&](BIO* out) {
+            return PEM_write_bio_PrivateKey(out, server_key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+        });
     }
-    void run(const QStringList& arguments) const
+
+    // A certificate for key signed by issuer (itself when none), valid from an hour ago for three days.
+    static Certificate issue(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* issuer_key,
+        long serial, const std::vector<std::pair<int, const char*>>& extensions)
     {
-        QProcess process;
-        process.setWorkingDirectory(dir_.path());
-        process.start("openssl", arguments);
-        if (!process.waitForFinished(60000) || process.exitCode() != 0)
-            throw std::runtime_error("openssl failed: " + process.readAllStandardError().toStdString());
+        Certificate cert(X509_new(), X509_free);
+        X509_set_version(cert.get(), 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
+        X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3 * 24 * 3600);
+        X509_set_pubkey(cert.get(), key);
+        X509_NAME* name = X509_get_subject_name(cert.get());
+        X509_NAME_add_entry_by_txt(
+            name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0);
+        X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : name);
+        X509V3_CTX context;
+        X509V3_set_ctx_nodb(&context);
+        X509V3_set_ctx(&context, issuer ? issuer : cert.get(), cert.get(), nullptr, nullptr, 0);
+        for (const auto& [nid, value] : extensions) {
+            X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+            if (!extension || X509_add_ext(cert.get(), extension, -1) != 1)
+                throw std::runtime_error("test certificates: bad extension");
+            X509_EXTENSION_free(extension);
+        }
+        if (X509_sign(cert.get(), issuer_key, EVP_sha256()) <= 0)
+            throw std::runtime_error("test certificates: cannot sign");
+        return cert;
     }
+
+    template <typename Write> static void write(const QString& path, Write pem)
+    {
+        BIO* out = BIO_new_file(path.toLocal8Bit().constData(), "w");
+        const bool written = out && pem(out) == 1;
+        BIO_free(out);
+        if (!written) throw std::runtime_error("test certificates: cannot write " + path.toStdString());
+    }
+
     QTemporaryDir dir_;
 };
 

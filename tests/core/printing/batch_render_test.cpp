@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QThread>
+#include <QThreadPool>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -188,6 +189,28 @@ TEST(BatchRender, PackedRowsCountLabelsAndCancel)
             EXPECT_TRUE(rows.empty());
         }
     }
+}
+
+// Progress runs on the calling thread with the workers free to go on: labels that finish while it
+// runs, the last ones included, are still reported.
+TEST(BatchRender, LabelsFinishedWhileProgressRunsAreReported)
+{
+    const auto [tpl, samples] = build(QStringLiteral("price"));
+    std::vector<Context> contexts;
+    for (int i = 0; i < 8; ++i)
+        contexts.emplace_back(Record(), i + 1, NOW);
+    std::vector<size_t> reports;
+    const std::vector<QImage> labels = render_labels(
+        *tpl, nullptr, contexts, true,
+        [&](size_t finished) {
+            reports.push_back(finished);
+            if (reports.size() == 1) painter_pool().waitForDone(); // the rest finish during this report
+            return true;
+        },
+        4);
+    EXPECT_EQ(labels.size(), contexts.size());
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), contexts.size());
 }
 
 TEST(BatchRender, ProgressCountsUpOnTheCallingThreadAndCancelDropsTheBatch)
