@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <thread>
 
 using namespace orvanta;
@@ -342,9 +344,20 @@ TEST_F(HttpTransportTest, AbortedTransportRefusesAtOnce)
 {
     const auto transport = make_curl_transport(CurlOptions { fake.ca_file() });
     fake.queue("station.poll", RelayReply::silence());
-    std::thread waiting([&] { EXPECT_THROW(transport->post(request(60)), TransportError); });
-    while (fake.requests().empty())
+    std::atomic<bool> ended { false };
+    std::string failure;
+    // A minute's limit: only the abort can end the exchange early, and its error says so.
+    std::thread waiting([&] {
+        try {
+            transport->post(request(60000));
+        } catch (const TransportError& error) {
+            failure = error.what();
+        }
+        ended = true;
+    });
+    while (fake.requests().empty() && !ended)
         std::this_thread::yield();
     transport->abort_all();
     waiting.join();
+    EXPECT_EQ(failure, "Operation was aborted by an application callback");
 }
