@@ -10,7 +10,8 @@ struct PrinterList {
     QString default_name; // empty when there is no default
 };
 
-// Never fails: a print system that cannot be reached lists no printers.
+// Never fails: a print system that cannot be reached lists no printers, and one that does not
+// answer soon gives the last list it gave (none at first) while the question stays asked.
 PrinterList installed_printers();
 
 } // namespace orvanta
