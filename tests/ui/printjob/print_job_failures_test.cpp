@@ -87,8 +87,10 @@ public:
                     return number.match(name).hasMatch() || name.startsWith(u'd');
                 });
                 if (taking) {
-                    act();
+                    // Told before the act: a kill ends the print at once, and the test may ask
+                    // while the scheduler's end is still being waited for here.
                     acted_.store(true);
+                    act();
                     return;
                 }
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
