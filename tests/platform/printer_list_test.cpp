@@ -43,10 +43,12 @@ TEST(PrinterList, AServiceThatNeverAnswersHoldsNobody)
     const std::string kept = before ? before : "";
     setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(ntohs(address.sin_port))).c_str(), 1);
 
-    // The kernel takes the connection; nobody reads the request. Each call comes back, empty.
-    for (int call = 0; call < 3; ++call)
+    // The kernel takes the connection; nobody reads the request. Each call comes back, empty, and
+    // the calls share the question still out (CUPS itself may connect again within one question).
+    const int calls = 10;
+    for (int call = 0; call < calls; ++call)
         EXPECT_TRUE(installed_printers().names.isEmpty()) << "call " << call;
-    EXPECT_EQ(take_waiting_connections(listener), 1) << "one question at a time";
+    EXPECT_LE(take_waiting_connections(listener), 2) << "one question at a time, not one a call";
 
     // Closing the connection ends the question; the next list asks again.
     close(listener);
