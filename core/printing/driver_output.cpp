@@ -1,6 +1,7 @@
 #include "core/printing/driver_output.h"
 
 #include "core/model/number_text.h"
+#include "core/printing/printing.h"
 #include "platform/print_error.h"
 #include "platform/raw_spooler.h"
 
@@ -74,14 +75,6 @@ void paint_pages(DriverPrinter& printer, QPainter& painter, const QRectF& target
     }
 }
 
-// Spooler steps after the job started: the first failure is the one the user needs to see.
-template <typename Step> void quietly(Step&& step)
-{
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
 
 // Hands the finished document to the queue as one job; one that fails midway is withdrawn. True
 // when the queue holds it paused.
@@ -96,32 +89,15 @@ bool hand_over_document(
     std::unique_ptr<RawSpooler> spooler = make_raw_spooler();
     spooler->watch(watch);
     spooler->for_driver(document.options);
-    spooler->open(printer_name);
-    try {
-        spooler->start_document(JOB_NAME);
-    } catch (...) {
-        quietly([&] { spooler->close(); });
-        throw;
-    }
-    try {
-        spooler->start_page();
+    return send_job(*spooler, printer_name, JOB_NAME, [&](RawSpooler& job) {
         while (!file.atEnd()) {
             const QByteArray piece = file.read(DOCUMENT_PIECE);
             if (piece.isEmpty() && file.error() != QFileDevice::NoError)
                 throw PrintError(QStringLiteral("המדפסת ") + quoted(printer_name)
                     + QStringLiteral(" לא השלימה את ההדפסה"));
-            spooler->write(piece);
+            job.write(piece);
         }
-        spooler->end_page();
-        spooler->end_document();
-    } catch (...) {
-        quietly([&] { spooler->cancel_document(); });
-        quietly([&] { spooler->close(); });
-        throw;
-    }
-    const bool paused = spooler->queue_paused();
-    spooler->close();
-    return paused;
+    });
 }
 
 } // namespace

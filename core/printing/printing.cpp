@@ -151,26 +151,32 @@ bool send_raw(const QString& printer_name, const QByteArray& payload, const QStr
 {
     std::unique_ptr<RawSpooler> spooler = make_raw_spooler();
     spooler->watch(watch);
-    spooler->open(printer_name);
+    return send_job(*spooler, printer_name, job_name, [&](RawSpooler& job) { job.write(payload); });
+}
+
+bool send_job(RawSpooler& spooler, const QString& printer_name, const QString& job_name,
+    const std::function<void(RawSpooler&)>& write_page)
+{
+    spooler.open(printer_name);
     try {
-        spooler->start_document(job_name);
+        spooler.start_document(job_name);
     } catch (...) {
-        quietly([&] { spooler->close(); });
+        quietly([&] { spooler.close(); });
         throw;
     }
     try {
-        spooler->start_page();
-        spooler->write(payload);
-        spooler->end_page();
-        spooler->end_document();
+        spooler.start_page();
+        write_page(spooler);
+        spooler.end_page();
+        spooler.end_document();
     } catch (...) {
         // Never release a half job: withdraw it instead of ending it.
-        quietly([&] { spooler->cancel_document(); });
-        quietly([&] { spooler->close(); });
+        quietly([&] { spooler.cancel_document(); });
+        quietly([&] { spooler.close(); });
         throw;
     }
-    const bool paused = spooler->queue_paused();
-    spooler->close();
+    const bool paused = spooler.queue_paused();
+    spooler.close();
     return paused;
 }
 

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -93,6 +94,11 @@ PrinterList list_printers();
 // job but holds it paused.
 bool send_raw(const QString& printer_name, const QByteArray& payload,
     const QString& job_name = QStringLiteral("Orvanta"), const HandOverWatch* watch = nullptr);
+
+// The hand-over of send_raw on a spooler set up by the caller (watch, driver options): opens the
+// printer, starts one job of one document and lets write_page put the page's bytes on it.
+bool send_job(RawSpooler& spooler, const QString& printer_name, const QString& job_name,
+    const std::function<void(RawSpooler&)>& write_page);
 
 // What the print system says of the printer's queue now (see RawSpooler::queue_state); asks
 // through the spooler every raw print uses, so it may wait on the print system up to the watch.
