@@ -6,12 +6,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <memory>
 #include <benchmark/benchmark.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
+#include <memory>
 #include <string>
 #include <vector>
 #include <zip.h>
@@ -24,13 +24,14 @@ const QString FOLDER = QStringLiteral("/tmp/orvanta_workbook_bench");
 constexpr int BENCH_ROWS = 100000;
 constexpr int BENCH_COLUMNS = 20;
 constexpr int XLS_ROWS = 65000;
-constexpr int XLS_COLUMNS = 10;
+constexpr int XLS_COLUMNS = 12;
 constexpr int LAST_SHEET_ROW = 1048576;
 
 std::string column_name(int column)
 {
     std::string name;
-    for (int n = column + 1; n > 0; n = (n - 1) / 26) name.insert(name.begin(), char('A' + (n - 1) % 26));
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        name.insert(name.begin(), char('A' + (n - 1) % 26));
     return name;
 }
 
@@ -53,17 +54,20 @@ SheetParts table_parts(bool styled_rows_to_end)
         return string_count++;
     };
     std::vector<int> category_ids;
-    for (const char* category : CATEGORIES) category_ids.push_back(add_string(category));
+    for (const char* category : CATEGORIES)
+        category_ids.push_back(add_string(category));
 
     std::string& sheet = parts.sheet;
     sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet "
             "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><dimension ref=\"A1:T"
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><dimension "
+            "ref=\"A1:T"
         + std::to_string(BENCH_ROWS) + "\"/><sheetData>";
     for (int row = 1; row <= BENCH_ROWS; ++row) {
         const std::string r = std::to_string(row);
-        sheet += "<row r=\"" + r + "\" customFormat=\"false\" ht=\"12.8\" hidden=\"false\" customHeight=\"false\" "
-                 "outlineLevel=\"0\" collapsed=\"false\">";
+        sheet += "<row r=\"" + r
+            + "\" customFormat=\"false\" ht=\"12.8\" hidden=\"false\" customHeight=\"false\" "
+              "outlineLevel=\"0\" collapsed=\"false\">";
         for (int column = 0; column < BENCH_COLUMNS; ++column) {
             const std::string ref = column_name(column) + r;
             std::string cell;
@@ -76,19 +80,27 @@ SheetParts table_parts(bool styled_rows_to_end)
                 break;
             }
             case 2:
-                cell = "<c r=\"" + ref + "\" s=\"0\" t=\"s\"><v>" + std::to_string(category_ids[row % 8]) + "</v></c>";
+                cell = "<c r=\"" + ref + "\" s=\"0\" t=\"s\"><v>" + std::to_string(category_ids[row % 8])
+                    + "</v></c>";
                 break;
-            case 3: cell = "<c r=\"" + ref + "\" s=\"0\" t=\"n\"><v>" + std::to_string(row) + "</v></c>"; break;
+            case 3:
+                cell = "<c r=\"" + ref + "\" s=\"0\" t=\"n\"><v>" + std::to_string(row) + "</v></c>";
+                break;
             case 4:
                 cell = "<c r=\"" + ref + "\" s=\"3\" t=\"n\"><v>" + std::to_string(row % 1000) + "."
                     + std::to_string(10 + row % 90) + "</v></c>";
                 break;
             case 5:
-                cell = "<c r=\"" + ref + "\" s=\"0\" t=\"n\"><v>" + std::to_string(7290000000000LL + row) + "</v></c>";
+                cell = "<c r=\"" + ref + "\" s=\"0\" t=\"n\"><v>" + std::to_string(7290000000000LL + row)
+                    + "</v></c>";
                 break;
-            case 6: cell = "<c r=\"" + ref + "\" s=\"1\" t=\"n\"><v>" + std::to_string(44000 + row % 2000) + "</v></c>"; break;
+            case 6:
+                cell = "<c r=\"" + ref + "\" s=\"1\" t=\"n\"><v>" + std::to_string(44000 + row % 2000)
+                    + "</v></c>";
+                break;
             case 7:
-                cell = "<c r=\"" + ref + "\" s=\"2\" t=\"n\"><v>" + std::to_string(44000 + row % 2000) + ".5213541667</v></c>";
+                cell = "<c r=\"" + ref + "\" s=\"2\" t=\"n\"><v>" + std::to_string(44000 + row % 2000)
+                    + ".5213541667</v></c>";
                 break;
             case 8: {
                 const int id = add_string("ספק " + std::to_string(row * 20 + column) + " Supplier Ltd.");
@@ -96,7 +108,8 @@ SheetParts table_parts(bool styled_rows_to_end)
                 break;
             }
             default:
-                cell = "<c r=\"" + ref + "\" s=\"0\" t=\"s\"><v>" + std::to_string(category_ids[(row + column) % 8]) + "</v></c>";
+                cell = "<c r=\"" + ref + "\" s=\"0\" t=\"s\"><v>"
+                    + std::to_string(category_ids[(row + column) % 8]) + "</v></c>";
                 break;
             }
             sheet += cell;
@@ -105,12 +118,14 @@ SheetParts table_parts(bool styled_rows_to_end)
     }
     if (styled_rows_to_end)
         for (int row = BENCH_ROWS + 1; row <= LAST_SHEET_ROW; ++row)
-            sheet += "<row r=\"" + std::to_string(row) + "\" s=\"4\" customFormat=\"true\" ht=\"12.8\" hidden=\"false\" "
-                     "customHeight=\"false\" outlineLevel=\"0\" collapsed=\"false\"/>";
+            sheet += "<row r=\"" + std::to_string(row)
+                + "\" s=\"4\" customFormat=\"true\" ht=\"12.8\" hidden=\"false\" "
+                  "customHeight=\"false\" outlineLevel=\"0\" collapsed=\"false\"/>";
     sheet += "</sheetData></worksheet>";
     parts.strings = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst "
                     "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\""
-        + std::to_string(string_count) + "\" uniqueCount=\"" + std::to_string(string_count) + "\">" + strings_body + "</sst>";
+        + std::to_string(string_count) + "\" uniqueCount=\"" + std::to_string(string_count) + "\">"
+        + strings_body + "</sst>";
     return parts;
 }
 
@@ -180,7 +195,8 @@ std::string bof(unsigned type)
     return body;
 }
 
-// A BIFF8 workbook of one sheet: 65,000 rows of dates and date-times as NUMBER cells.
+// A BIFF8 workbook of one sheet: 65,000 rows of 12 columns of dates, date-times, prices and
+// whole numbers, stored as an office suite stores them (NUMBER cells, whole numbers as RK cells).
 std::string xls_stream()
 {
     std::string globals;
@@ -195,7 +211,7 @@ std::string xls_stream()
         body.assign(20, '\0');
         const unsigned format = i == 16 ? 14 : i == 17 ? 22 : 0;
         body[2] = char(format);
-        if (i < 16) body[4] = char(0xF5), body[5] = char(0xFF); // style records
+        if (i < 15) body[4] = char(0xF5), body[5] = char(0xFF); // style records; 15 is the default cell style
         record(globals, 0x00E0, body);
     }
     const std::string sheet_name = "Dates";
@@ -209,7 +225,8 @@ std::string xls_stream()
     record(globals, 0x0085, sheet_entry);
     record(globals, 0x000A, "");
     const std::uint32_t sheet_offset = std::uint32_t(globals.size());
-    for (int i = 0; i < 4; ++i) globals[offset_at + i] = char((sheet_offset >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        globals[offset_at + i] = char((sheet_offset >> (8 * i)) & 0xFF);
 
     std::string sheet;
     record(sheet, 0x0809, bof(0x0010));
@@ -225,10 +242,28 @@ std::string xls_stream()
             body.clear();
             put16(body, unsigned(row));
             put16(body, unsigned(column));
-            put16(body, column % 2 ? 17 : 16);
-            const double serial = 40000 + (row + column) % 5000 + (column % 2 ? 0.5213541667 : 0.0);
-            body.append(reinterpret_cast<const char*>(&serial), 8);
-            record(sheet, 0x0203, body);
+            switch (column % 4) {
+            case 0:
+            case 1: { // a date, a date-time
+                put16(body, column % 2 ? 17 : 16);
+                const double serial = 40000 + (row + column) % 5000 + (column % 2 ? 0.5213541667 : 0.0);
+                body.append(reinterpret_cast<const char*>(&serial), 8);
+                record(sheet, 0x0203, body);
+                break;
+            }
+            case 2: { // a price
+                put16(body, 15);
+                const double price = (row * 7 + column) % 100000 / 100.0;
+                body.append(reinterpret_cast<const char*>(&price), 8);
+                record(sheet, 0x0203, body);
+                break;
+            }
+            default: // a whole number, as an RK value
+                put16(body, 15);
+                put32(body, std::uint32_t((row * 13 + column) % 1000000) << 2 | 0x02);
+                record(sheet, 0x027E, body);
+                break;
+            }
         }
     }
     record(sheet, 0x000A, "");
@@ -257,8 +292,10 @@ QString bench_file(const char* name)
     const QString path = FOLDER + "/" + name;
     if (QFile::exists(path)) return path;
     const QString partial = path + ".part";
-    if (QString(name).endsWith(".xls")) write_xls(partial);
-    else write_xlsx(partial, QString(name).contains("styled"));
+    if (QString(name).endsWith(".xls"))
+        write_xls(partial);
+    else
+        write_xlsx(partial, QString(name).contains("styled"));
     QFile::rename(partial, path);
     return path;
 }
@@ -279,8 +316,7 @@ double peak_memory_mib()
     return 0;
 }
 
-template <typename Read>
-void read_rows(benchmark::State& state, const QString& path, Read read)
+template <typename Read> void read_rows(benchmark::State& state, const QString& path, Read read)
 {
     std::size_t rows = 0;
     double peak_mib = 0;
@@ -296,27 +332,31 @@ void read_rows(benchmark::State& state, const QString& path, Read read)
         state.ResumeTiming();
     }
     state.counters["rows"] = double(rows);
-    state.counters["rows_per_s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rows_per_s"]
+        = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_MiB"] = peak_mib;
 }
 
 void BM_XlsxMixed100k(benchmark::State& state)
 {
-    read_rows(state, bench_file("mixed_100k.xlsx"), [](const QString& path) { return read_xlsx(path, {}, 0); });
+    read_rows(
+        state, bench_file("mixed_100k.xlsx"), [](const QString& path) { return read_xlsx(path, {}, 0); });
 }
 
 void BM_XlsxStyledRowsToSheetEnd(benchmark::State& state)
 {
-    read_rows(state, bench_file("mixed_100k_styled.xlsx"), [](const QString& path) { return read_xlsx(path, {}, 0); });
+    read_rows(state, bench_file("mixed_100k_styled.xlsx"),
+        [](const QString& path) { return read_xlsx(path, {}, 0); });
 }
 
-void BM_XlsDates65k(benchmark::State& state)
+void BM_XlsDatesNumbers65k(benchmark::State& state)
 {
-    read_rows(state, bench_file("dates_65k.xls"), [](const QString& path) { return read_xls(path, {}, 0); });
+    read_rows(state, bench_file("dates_numbers_65k.xls"),
+        [](const QString& path) { return read_xls(path, {}, 0); });
 }
 
 } // namespace
 
 BENCHMARK(BM_XlsxMixed100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_XlsxStyledRowsToSheetEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_XlsDates65k)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_XlsDatesNumbers65k)->Unit(benchmark::kMillisecond)->Iterations(5);
