@@ -6,13 +6,13 @@
 #include <QFile>
 #include <cerrno>
 #include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 #include <zip.h>
 
@@ -28,6 +28,8 @@ struct ChunkPipe {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::vector<char>> chunks;
+    // Buffers of chunks already taken, filled again: fresh memory costs a page fault a page.
+    std::vector<std::vector<char>> spare;
     bool finished = false;
     bool cancelled = false;
     std::exception_ptr error;
@@ -37,7 +39,13 @@ struct ChunkPipe {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return chunks.size() < CHUNKS_AHEAD || cancelled; });
         if (cancelled) return false;
-        chunks.emplace_back(data, data + size);
+        if (spare.empty()) {
+            chunks.emplace_back(data, data + size);
+        } else {
+            chunks.push_back(std::move(spare.back()));
+            spare.pop_back();
+            chunks.back().assign(data, data + size);
+        }
         changed.notify_all();
         return true;
     }
@@ -59,6 +67,7 @@ struct ChunkPipe {
             if (error) std::rethrow_exception(error);
             return false;
         }
+        if (chunk.capacity() > 0) spare.push_back(std::move(chunk));
         chunk = std::move(chunks.front());
         chunks.pop_front();
         changed.notify_all();
@@ -143,12 +152,14 @@ void XlsxArchive::stream_part(const std::string& name, std::uint64_t max_bytes, 
     }
 }
 
-void XlsxArchive::stream_part_ahead(const std::string& name, std::uint64_t max_bytes, const Consumer& consume) const
+void XlsxArchive::stream_part_ahead(
+    const std::string& name, std::uint64_t max_bytes, const Consumer& consume) const
 {
     ChunkPipe pipe;
     std::thread inflater([&] {
         try {
-            stream_part(name, max_bytes, [&](const char* data, std::size_t size) { return pipe.push(data, size); });
+            stream_part(
+                name, max_bytes, [&](const char* data, std::size_t size) { return pipe.push(data, size); });
             pipe.finish(nullptr);
         } catch (...) {
             pipe.finish(std::current_exception());

@@ -3,17 +3,15 @@
 #include "core/datasource/data_error.h"
 #include "core/datasource/datasource.h"
 #include "core/datasource/xlsx_archive.h"
+#include "core/datasource/xlsx_pieces.h"
 #include "core/datasource/xlsx_workbook.h"
 #include "core/datasource/xml_stream.h"
 #include "platform/cpu_cores.h"
 
 #include <charconv>
 #include <cstring>
-#include <deque>
 #include <functional>
-#include <future>
 #include <span>
-#include <unordered_map>
 
 namespace orvanta {
 
@@ -25,12 +23,18 @@ CellType cell_type(const char* t)
 {
     if (!t) return CellType::Number;
     switch (t[0]) {
-    case 's': return t[1] == 't' ? CellType::FormulaString : CellType::SharedString;
-    case 'i': return CellType::InlineString;
-    case 'b': return CellType::Boolean;
-    case 'e': return CellType::Error;
-    case 'd': return CellType::IsoDate;
-    default: return CellType::Number;
+    case 's':
+        return t[1] == 't' ? CellType::FormulaString : CellType::SharedString;
+    case 'i':
+        return CellType::InlineString;
+    case 'b':
+        return CellType::Boolean;
+    case 'e':
+        return CellType::Error;
+    case 'd':
+        return CellType::IsoDate;
+    default:
+        return CellType::Number;
     }
 }
 
@@ -54,7 +58,8 @@ long whole_number(const char* text, long fallback)
 std::string cell_name(long row, long column)
 {
     std::string letters;
-    for (long n = column + 1; n > 0; n = (n - 1) / 26) letters.insert(letters.begin(), char('A' + (n - 1) % 26));
+    for (long n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.insert(letters.begin(), char('A' + (n - 1) % 26));
     return letters + std::to_string(row);
 }
 
@@ -83,10 +88,14 @@ Value styled_number(const Value& number, NumberFormatKind kind, bool date1904)
 {
     const double serial = number.is_integer() ? double(number.integer()) : number.number();
     switch (kind) {
-    case NumberFormatKind::DateTime: return serial_date_time(serial, date1904);
-    case NumberFormatKind::TimeOfDay: return serial_time_of_day(serial, date1904);
-    case NumberFormatKind::Duration: return serial_duration(serial);
-    case NumberFormatKind::Number: break;
+    case NumberFormatKind::DateTime:
+        return serial_date_time(serial, date1904);
+    case NumberFormatKind::TimeOfDay:
+        return serial_time_of_day(serial, date1904);
+    case NumberFormatKind::Duration:
+        return serial_duration(serial);
+    case NumberFormatKind::Number:
+        break;
     }
     return normal_cell(number);
 }
@@ -151,8 +160,8 @@ private:
     bool append(TableRow&& cells, bool empty)
     {
         if (out_.rows.size() >= MAX_SHEET_ROWS)
-            throw ReaderError(
-                "the sheet holds more than " + std::to_string(MAX_SHEET_ROWS) + " rows", ReaderFault::too_large);
+            throw ReaderError("the sheet holds more than " + std::to_string(MAX_SHEET_ROWS) + " rows",
+                ReaderFault::too_large);
         stored_cells_ += cells.size();
         check_table_cells(stored_cells_);
         out_.rows.push_back(std::move(cells));
@@ -178,22 +187,33 @@ public:
     void start(std::string_view name, const char** attributes) override
     {
         if (done_) return;
-        if (name == "c") start_cell(attributes);
-        else if (name == "v") collecting_ = cell_open_;
-        else if (name == "t") collecting_ = cell_open_ && in_inline_ && phonetic_depth_ == 0;
-        else if (name == "is") in_inline_ = true;
-        else if (name == "rPh") ++phonetic_depth_;
-        else if (name == "row") start_row(attributes);
+        if (name == "c")
+            start_cell(attributes);
+        else if (name == "v")
+            collecting_ = cell_open_;
+        else if (name == "t")
+            collecting_ = cell_open_ && in_inline_ && phonetic_depth_ == 0;
+        else if (name == "is")
+            in_inline_ = true;
+        else if (name == "rPh")
+            ++phonetic_depth_;
+        else if (name == "row")
+            start_row(attributes);
     }
 
     void end(std::string_view name) override
     {
         if (done_) return;
-        if (name == "v" || name == "t") collecting_ = false;
-        else if (name == "c") end_cell();
-        else if (name == "is") in_inline_ = false;
-        else if (name == "rPh") --phonetic_depth_;
-        else if (name == "row") end_row();
+        if (name == "v" || name == "t")
+            collecting_ = false;
+        else if (name == "c")
+            end_cell();
+        else if (name == "is")
+            in_inline_ = false;
+        else if (name == "rPh")
+            --phonetic_depth_;
+        else if (name == "row")
+            end_row();
     }
 
     void text(const char* data, int size) override
@@ -201,7 +221,7 @@ public:
         if (!collecting_) return;
         if (text_.size() + std::size_t(size) > MAX_CELL_TEXT_BYTES)
             throw ReaderError("cell " + cell_name(row_number_, column_) + " holds more than "
-                + std::to_string(MAX_CELL_TEXT_BYTES >> 20) + " MiB of text",
+                    + std::to_string(MAX_CELL_TEXT_BYTES >> 20) + " MiB of text",
                 ReaderFault::too_large);
         text_.append(data, std::size_t(size));
     }
@@ -230,7 +250,7 @@ private:
         row_capacity_ = std::max(row_capacity_, row_.size());
         if (!collector_.row(row_number_, std::move(row_), empty, row_shared_)) {
             done_ = true;
-            parser_->stop();
+            if (parser_) parser_->stop();
         }
         row_ = TableRow();
         row_shared_.clear();
@@ -244,9 +264,12 @@ private:
         for (const char** at = attributes; *at; at += 2) {
             const char* name = at[0];
             if (name[0] != '\0' && name[1] == '\0') {
-                if (name[0] == 'r') r = at[1];
-                else if (name[0] == 't') t = at[1];
-                else if (name[0] == 's') s = at[1];
+                if (name[0] == 'r')
+                    r = at[1];
+                else if (name[0] == 't')
+                    t = at[1];
+                else if (name[0] == 's')
+                    s = at[1];
             }
         }
         if (!in_row_) throw ReaderError(std::string("cell ") + (r ? r : "") + " lies outside a row");
@@ -275,15 +298,20 @@ private:
     Value cell_value()
     {
         switch (type_) {
-        case CellType::SharedString: return shared_string();
+        case CellType::SharedString:
+            return shared_string();
         case CellType::InlineString:
-        case CellType::FormulaString: return Value(xlsx_text(text_));
+        case CellType::FormulaString:
+            return Value(xlsx_text(text_));
         case CellType::Boolean:
             if (text_.empty()) return {};
             return Value(text_ == "1" || text_ == "true");
-        case CellType::Error: return text_.empty() ? Value() : Value(CellError { QString::fromUtf8(text_.c_str()) });
-        case CellType::IsoDate: return iso_value(text_);
-        case CellType::Number: return number();
+        case CellType::Error:
+            return text_.empty() ? Value() : Value(CellError { QString::fromUtf8(text_.c_str()) });
+        case CellType::IsoDate:
+            return iso_value(text_);
+        case CellType::Number:
+            return number();
         }
         return {};
     }
@@ -306,7 +334,8 @@ private:
         const Value value = number_value(text_, ok);
         if (!ok) throw ReaderError("cell " + cell_name(row_number_, column_) + " holds no number");
         const auto style = std::size_t(style_index_);
-        const NumberFormatKind kind = style < style_.format_kinds.size() ? style_.format_kinds[style] : NumberFormatKind::Number;
+        const NumberFormatKind kind
+            = style < style_.format_kinds.size() ? style_.format_kinds[style] : NumberFormatKind::Number;
         return styled_number(value, kind, style_.date1904);
     }
 
@@ -337,8 +366,8 @@ bool abandoned(const std::atomic<bool>* abandon)
     return abandon && *abandon;
 }
 
-XlsxSheetRows read_rows_in_order(const XlsxArchive& archive, const std::string& part, const XlsxSheetStyle& style,
-    long max_rows, const std::atomic<bool>* abandon)
+XlsxSheetRows read_rows_in_order(const XlsxArchive& archive, const std::string& part,
+    const XlsxSheetStyle& style, long max_rows, const std::atomic<bool>* abandon)
 {
     XlsxSheetRows rows;
     RowSink sink(rows, max_rows);
@@ -353,9 +382,6 @@ XlsxSheetRows read_rows_in_order(const XlsxArchive& archive, const std::string& 
     if (running) parser.feed("", 0, true, part);
     return rows;
 }
-
-// The pieces cannot be parsed apart; the sheet is read again in one piece.
-struct ReadInOrder { };
 
 // The most cells (a row counting as one more) that one piece may hold. A megabyte of an ordinary
 // sheet holds some tens of thousands; a hostile one (a value far right in every row) holds
@@ -384,7 +410,8 @@ public:
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             const std::size_t begin = shared_begin_[i];
             const std::size_t end = i + 1 < rows_.size() ? shared_begin_[i + 1] : shared_.size();
-            if (!sink.row(numbers_[i], std::move(rows_[i]), empty_[i], SharedRefs(shared_).subspan(begin, end - begin)))
+            if (!sink.row(numbers_[i], std::move(rows_[i]), empty_[i],
+                    SharedRefs(shared_).subspan(begin, end - begin)))
                 return false;
         }
         return true;
@@ -399,161 +426,36 @@ private:
     std::size_t cells_ = 0;
 };
 
-SegmentRows parse_segment(const std::string& bytes, const XlsxSheetStyle& style, const std::string& part)
-{
-    // Comments, sections and instructions could hide a cut; such rare files are read in one piece.
-    if (bytes.find("<!") != std::string::npos || bytes.find("<?") != std::string::npos) throw ReadInOrder();
-    SegmentRows rows;
-    SheetHandler handler(rows, style);
-    SaxParser parser(handler);
-    handler.set_parser(&parser);
-    static const std::string open = "<sheetData>";
-    static const std::string close = "</sheetData>";
-    try {
-        parser.feed(open.data(), open.size(), false, part);
-        parser.feed(bytes.data(), bytes.size(), false, part);
-        parser.feed(close.data(), close.size(), true, part);
-    } catch (const ReaderError&) {
-        // A fault inside a piece may come from the cut; the reading in one piece tells it exactly.
-        throw ReadInOrder();
-    }
-    return rows;
-}
-
-// Cuts the inflated sheet, between its row elements, into pieces of about SEGMENT_BYTES.
-class SegmentSplitter {
-public:
-    using HandOn = std::function<bool(std::string)>;
-
-    // Takes the next bytes of the part and hands complete pieces on; returns false once the rows
-    // have ended or `hand_on` stops the reading.
-    bool feed(const char* data, std::size_t size, const HandOn& hand_on)
-    {
-        if (done_) return false;
-        std::size_t searched = pending_.size();
-        pending_.append(data, size);
-        if (!in_rows_) {
-            if (!find_rows()) return true;
-            searched = 0;
-        }
-        if (done_) return false;
-        const std::size_t from = searched > close_.size() ? searched - close_.size() : 0;
-        const std::size_t end = pending_.find(close_, from);
-        if (end != std::string::npos) {
-            pending_.resize(end);
-            done_ = true;
-            if (!pending_.empty()) hand_on(std::move(pending_));
-            return false;
-        }
-        note_row_starts(from);
-        if (pending_.size() < SEGMENT_BYTES) return true;
-        if (last_row_ == 0) {
-            if (pending_.size() > MAX_PENDING_BYTES) throw ReadInOrder();
-            return true;
-        }
-        std::string segment = pending_.substr(0, last_row_);
-        pending_.erase(0, last_row_);
-        last_row_ = 0;
-        return hand_on(std::move(segment));
-    }
-
-    // The part ended; a sheet whose rows never closed is left to the reading in one piece.
-    void finish()
-    {
-        if (!done_) throw ReadInOrder();
-    }
-
-private:
-    static constexpr std::size_t SEGMENT_BYTES = 1 << 20;
-    static constexpr std::size_t MAX_PENDING_BYTES = 32 << 20;
-
-    // Skips everything up to the opening sheetData tag and learns its namespace prefix.
-    bool find_rows()
-    {
-        const std::size_t name = pending_.find("sheetData");
-        if (name == std::string::npos || name == 0) {
-            if (pending_.size() > MAX_PENDING_BYTES) throw ReadInOrder();
-            return false;
-        }
-        const std::size_t open = pending_.rfind('<', name);
-        const std::size_t end = pending_.find('>', name);
-        if (end == std::string::npos) return false;
-        const bool plain = pending_[name - 1] == '<';
-        const bool prefixed = pending_[name - 1] == ':' && open != std::string::npos;
-        // Past the XML declaration, a comment, document type or instruction sends the file to
-        // the reading in one piece.
-        if ((!plain && !prefixed) || pending_.find("<!") < name || pending_.find("<?", 6) < name) throw ReadInOrder();
-        const std::string prefix = pending_.substr(open + 1, name - open - 1);
-        row_open_ = "<" + prefix + "row";
-        close_ = "</" + prefix + "sheetData";
-        in_rows_ = true;
-        done_ = pending_[end - 1] == '/'; // <sheetData/>: no rows
-        pending_.erase(0, end + 1);
-        return true;
-    }
-
-    // Remembers the last row start in the bytes from `from` on (earlier bytes were searched before).
-    void note_row_starts(std::size_t from)
-    {
-        for (std::size_t at = pending_.find(row_open_, from); at != std::string::npos;
-             at = pending_.find(row_open_, at + 1)) {
-            const std::size_t after = at + row_open_.size();
-            if (after >= pending_.size()) break; // decided with the next bytes
-            const char next = pending_[after];
-            if (at > 0 && (next == ' ' || next == '>' || next == '/' || next == '\t' || next == '\n' || next == '\r'))
-                last_row_ = at;
-        }
-    }
-
-    std::string pending_;
-    std::size_t last_row_ = 0; // where the last complete row element starts, 0 when none is known
-    std::string row_open_;
-    std::string close_ = "</sheetData";
-    bool in_rows_ = false;
-    bool done_ = false;
-};
-
 // Parses the pieces of the sheet on several threads, at most `workers` ahead of the rows already
 // taken, so that stopping early (empty rows, max_rows) wastes little and memory stays bounded.
-XlsxSheetRows read_rows_in_pieces(const XlsxArchive& archive, const std::string& part, const XlsxSheetStyle& style,
-    long max_rows, std::size_t workers, const std::atomic<bool>* abandon)
+XlsxSheetRows read_rows_in_pieces(const XlsxArchive& archive, const std::string& part,
+    const XlsxSheetStyle& style, long max_rows, std::size_t workers, const std::atomic<bool>* abandon)
 {
     XlsxSheetRows rows;
     RowSink sink(rows, max_rows);
-    std::deque<std::future<SegmentRows>> parsing;
-    bool stopped = false;
-    auto take_oldest = [&] {
-        SegmentRows piece = parsing.front().get();
-        parsing.pop_front();
-        if (!piece.replay(sink)) stopped = true;
-    };
-    auto hand_on = [&](std::string bytes) {
-        parsing.push_back(std::async(std::launch::async,
-            [&style, &part, bytes = std::move(bytes)] { return parse_segment(bytes, style, part); }));
-        while (!stopped && parsing.size() >= workers) take_oldest();
-        return !stopped;
-    };
-    SegmentSplitter splitter;
-    archive.stream_part_ahead(part, MAX_SHEET_BYTES,
-        [&](const char* data, std::size_t size) {
-            return !abandoned(abandon) && splitter.feed(data, size, hand_on) && !stopped;
-        });
-    if (abandoned(abandon)) return rows;
-    if (!stopped) splitter.finish();
-    while (!stopped && !parsing.empty()) take_oldest();
+    read_in_pieces<SegmentRows>(
+        archive, part, MAX_SHEET_BYTES, "sheetData", "row", workers, abandon,
+        [&](const std::string& bytes) {
+            SegmentRows piece;
+            SheetHandler handler(piece, style);
+            parse_piece(bytes, "sheetData", handler, part);
+            return piece;
+        },
+        [&](SegmentRows&& piece) { return piece.replay(sink); });
     return rows;
 }
 
 } // namespace
 
-XlsxSheetRows read_xlsx_sheet_rows(const XlsxArchive& archive, const std::string& part, const XlsxSheetStyle& style,
-    long max_rows, const std::atomic<bool>* abandon)
+XlsxSheetRows read_xlsx_sheet_rows(const XlsxArchive& archive, const std::string& part,
+    const XlsxSheetStyle& style, long max_rows, const std::atomic<bool>* abandon)
 {
     // The cores this process may run on (taskset, a container's share), not the machine's.
     const std::size_t cores = std::size_t(usable_cpu_count());
     if (cores >= 4) {
         try {
-            return read_rows_in_pieces(archive, part, style, max_rows, std::min<std::size_t>(cores - 2, 8), abandon);
+            return read_rows_in_pieces(
+                archive, part, style, max_rows, std::min<std::size_t>(cores - 2, 8), abandon);
         } catch (const ReadInOrder&) {
             // A sheet the pieces cannot take (or a damaged one) is judged by the reading in one
             // piece, which gives the exact description. A limit that was crossed stays crossed:
@@ -566,28 +468,17 @@ XlsxSheetRows read_xlsx_sheet_rows(const XlsxArchive& archive, const std::string
 Table finish_xlsx_table(XlsxSheetRows sheet, const XlsxSharedStrings& shared_strings)
 {
     Table& rows = sheet.rows;
-    // Cells showing one string share one text, as they did in the workbook. The texts made are
-    // found by index in a list when the cells are not far fewer than the strings, else in a map.
-    const bool by_list = shared_strings.size() <= 2 * sheet.shared.size();
-    std::vector<QString> made_list(by_list ? shared_strings.size() : 0);
-    std::unordered_map<std::uint32_t, QString> made;
     for (const auto& cell : sheet.shared) {
         if (cell.index >= shared_strings.size())
-            throw ReaderError("cell " + cell_name(long(cell.row) + 1, long(cell.column)) + " names shared string "
-                + std::to_string(cell.index) + " of " + std::to_string(shared_strings.size()));
+            throw ReaderError("cell " + cell_name(long(cell.row) + 1, long(cell.column))
+                + " names shared string " + std::to_string(cell.index) + " of "
+                + std::to_string(shared_strings.size()));
         // Every waiting cell has its place in its row; a place that is missing is a fault of ours,
         // and must not become a write past the row.
         if (cell.row >= rows.size() || cell.column >= rows[cell.row].size())
-            throw ReaderError("cell " + cell_name(long(cell.row) + 1, long(cell.column)) + " lies outside the table");
-        if (by_list) {
-            QString& text = made_list[cell.index];
-            if (text.isNull()) text = shared_strings.text(cell.index);
-            rows[cell.row][cell.column] = Value(text);
-            continue;
-        }
-        auto [text, first_use] = made.try_emplace(cell.index);
-        if (first_use) text->second = shared_strings.text(cell.index);
-        rows[cell.row][cell.column] = Value(text->second);
+            throw ReaderError(
+                "cell " + cell_name(long(cell.row) + 1, long(cell.column)) + " lies outside the table");
+        rows[cell.row][cell.column] = shared_strings.cell(cell.index);
     }
     // While reading, rows showing shared strings counted as not empty; now that their texts are
     // known, the run of empty rows that ends a sheet is found exactly.
@@ -595,7 +486,8 @@ Table finish_xlsx_table(XlsxSheetRows sheet, const XlsxSharedStrings& shared_str
     std::size_t width = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         std::size_t used = rows[i].size();
-        while (used > 0 && is_empty_cell(rows[i][used - 1])) --used;
+        while (used > 0 && is_empty_cell(rows[i][used - 1]))
+            --used;
         width = std::max(width, used);
         empty_run = used == 0 ? empty_run + 1 : 0;
         if (empty_run >= MAX_EMPTY_RUN) {
@@ -604,7 +496,8 @@ Table finish_xlsx_table(XlsxSheetRows sheet, const XlsxSharedStrings& shared_str
         }
     }
     check_table_cells(rows.size() * width);
-    for (auto& row : rows) row.resize(width);
+    for (auto& row : rows)
+        row.resize(width);
     return std::move(rows);
 }
 

@@ -22,8 +22,8 @@ struct SharedStringCell {
 };
 
 struct XlsxSheetRows {
-    Table rows;                            // from sheet row 1 on; rows the file skips are empty
-    std::vector<SharedStringCell> shared;  // cells still waiting for their shared string
+    Table rows; // from sheet row 1 on; rows the file skips are empty
+    std::vector<SharedStringCell> shared; // cells still waiting for their shared string
 };
 
 struct XlsxSheetStyle {
@@ -35,8 +35,8 @@ struct XlsxSheetStyle {
 // positive) or the run of empty rows that ends a sheet is reached. At most the first columns up to
 // the width limit are kept. Rows showing shared strings count as not empty while being read.
 // Reading ends early, with the rows read so far, once `abandon` is set.
-XlsxSheetRows read_xlsx_sheet_rows(const XlsxArchive& archive, const std::string& part, const XlsxSheetStyle& style,
-    long max_rows, const std::atomic<bool>* abandon = nullptr);
+XlsxSheetRows read_xlsx_sheet_rows(const XlsxArchive& archive, const std::string& part,
+    const XlsxSheetStyle& style, long max_rows, const std::atomic<bool>* abandon = nullptr);
 
 // Fills the shared strings into their cells, drops what lies past the run of empty rows that ends
 // a sheet, and gives every row the table's width (the last column holding a value).

@@ -1,9 +1,13 @@
 #include "core/datasource/xlsx_workbook.h"
 
 #include "core/datasource/data_error.h"
-#include "core/model/unicode_text.h"
 #include "core/datasource/xlsx_archive.h"
+#include "core/datasource/xlsx_pieces.h"
 #include "core/datasource/xml_stream.h"
+#include "core/model/unicode_text.h"
+#include "platform/cpu_cores.h"
+
+#include <QStringDecoder>
 
 #include <QHash>
 #include <charconv>
@@ -40,7 +44,7 @@ std::string folder_of(const std::string& part)
 std::string resolve_target(const std::string& folder, std::string_view target)
 {
     std::string joined = !target.empty() && target.front() == '/' ? std::string(target.substr(1))
-                                                                   : folder + std::string(target);
+                                                                  : folder + std::string(target);
     std::vector<std::string> segments;
     std::size_t start = 0;
     while (start <= joined.size()) {
@@ -55,7 +59,8 @@ std::string resolve_target(const std::string& folder, std::string_view target)
         start = slash + 1;
     }
     std::string path;
-    for (const auto& segment : segments) path += (path.empty() ? "" : "/") + segment;
+    for (const auto& segment : segments)
+        path += (path.empty() ? "" : "/") + segment;
     return path;
 }
 
@@ -91,8 +96,8 @@ private:
     std::vector<Relationship>& out_;
 };
 
-std::vector<Relationship> read_relationships(const XlsxArchive& archive, const std::string& owner_folder,
-    const std::string& rels_part)
+std::vector<Relationship> read_relationships(
+    const XlsxArchive& archive, const std::string& owner_folder, const std::string& rels_part)
 {
     std::vector<Relationship> relationships;
     if (!archive.has_part(rels_part)) return relationships;
@@ -145,7 +150,8 @@ public:
             xf_format_ids.push_back(number_attribute(attributes, "numFmtId"));
         } else if (name == "numFmt") {
             const char* code = attribute(attributes, "formatCode");
-            custom_formats.emplace_back(number_attribute(attributes, "numFmtId"), QString::fromUtf8(code ? code : ""));
+            custom_formats.emplace_back(
+                number_attribute(attributes, "numFmtId"), QString::fromUtf8(code ? code : ""));
         }
     }
     void end(std::string_view name) override
@@ -164,6 +170,12 @@ private:
     }
     bool in_cell_xfs_ = false;
 };
+
+ReaderError too_many_strings()
+{
+    return ReaderError(
+        "more than " + std::to_string(MAX_SHARED_STRINGS) + " shared strings", ReaderFault::too_large);
+}
 
 class SharedStringsHandler : public SaxHandler {
 public:
@@ -195,9 +207,7 @@ public:
         } else if (name == "rPh") {
             --phonetic_depth_;
         } else if (name == "si") {
-            if (out_.size() >= MAX_SHARED_STRINGS)
-                throw ReaderError(
-                    "more than " + std::to_string(MAX_SHARED_STRINGS) + " shared strings", ReaderFault::too_large);
+            if (out_.size() >= MAX_SHARED_STRINGS) throw too_many_strings();
             out_.append(buffer_);
             in_item_ = false;
         }
@@ -206,7 +216,8 @@ public:
     {
         if (!in_text_) return;
         if (buffer_.size() + std::size_t(size) > MAX_CELL_TEXT_BYTES)
-            throw ReaderError("a shared string is longer than " + std::to_string(MAX_CELL_TEXT_BYTES >> 20) + " MiB",
+            throw ReaderError(
+                "a shared string is longer than " + std::to_string(MAX_CELL_TEXT_BYTES >> 20) + " MiB",
                 ReaderFault::too_large);
         buffer_.append(data, std::size_t(size));
     }
@@ -262,42 +273,69 @@ std::vector<NumberFormatKind> read_xlsx_styles(const XlsxArchive& archive, const
     return style_format_kinds(handler.xf_format_ids, handler.custom_formats);
 }
 
-// Bytes that may end a text in normal form as they stand: printable ASCII, which is never white
-// space. Anything else (a blank, a control, a letter beyond ASCII that may be a Unicode space) takes
-// the long way through the text's normal form.
-bool plain_end(char byte)
-{
-    return byte > ' ' && byte < 0x7F;
-}
-
-QString XlsxSharedStrings::text(std::size_t index) const
-{
-    constexpr std::uint64_t in_block = (std::uint64_t(1) << BLOCK_SHIFT) - 1;
-    const std::uint64_t end = ends_[index];
-    const std::uint64_t block = end >> BLOCK_SHIFT;
-    const std::uint64_t begin
-        = index > 0 && (ends_[index - 1] >> BLOCK_SHIFT) == block ? ends_[index - 1] & in_block : 0;
-    return QString::fromUtf8(blocks_[block].data() + begin, qsizetype((end & in_block) - begin));
-}
-
 void XlsxSharedStrings::append(const std::string& utf8)
 {
-    const bool as_it_stands
-        = utf8.empty() || (plain_end(utf8.front()) && plain_end(utf8.back()) && utf8.find("_x") == std::string::npos);
-    const std::string normal = as_it_stands ? std::string() : xlsx_text(utf8).toStdString();
-    const std::string& text = as_it_stands ? utf8 : normal;
-    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < text.size()) {
-        blocks_.emplace_back();
-        blocks_.back().reserve(std::max(BLOCK_BYTES, text.size()));
+    if (utf8.find("_x") != std::string::npos) {
+        // Escaped characters are rare; the text takes the long way, kept as it reads back from UTF-8.
+        cells_.emplace_back(QString::fromUtf8(xlsx_text(utf8).toUtf8()));
+        return;
     }
-    std::string& block = blocks_.back();
-    block += text;
-    ends_.push_back(std::uint64_t(blocks_.size() - 1) << BLOCK_SHIFT | block.size());
+    // A string decodes to no more UTF-16 units than it has bytes.
+    char16_t* const units = blocks_.room(utf8.size());
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const auto* const end = reinterpret_cast<const char16_t*>(decoder.appendToBuffer(
+        reinterpret_cast<QChar*>(units), QByteArrayView(utf8.data(), qsizetype(utf8.size()))));
+    const char16_t* begin = units;
+    const char16_t* last = end;
+    while (begin < last && is_unicode_space(*begin))
+        ++begin;
+    while (last > begin && is_unicode_space(last[-1]))
+        --last;
+    if (begin == last)
+        cells_.emplace_back(QString::fromUtf8(utf8.data(), 0)); // empty, not none
+    else
+        cells_.emplace_back(blocks_.keep(begin, std::size_t(last - begin)));
 }
 
-XlsxSharedStrings read_xlsx_shared_strings(const XlsxArchive& archive, const std::string& part,
-    const std::atomic<bool>* abandon)
+void XlsxSharedStrings::append(XlsxSharedStrings&& more)
 {
+    if (cells_.empty()) {
+        cells_ = std::move(more.cells_);
+        return;
+    }
+    cells_.insert(cells_.end(), std::make_move_iterator(more.cells_.begin()),
+        std::make_move_iterator(more.cells_.end()));
+    more.cells_.clear();
+}
+
+XlsxSharedStrings read_xlsx_shared_strings(
+    const XlsxArchive& archive, const std::string& part, const std::atomic<bool>* abandon)
+{
+    // The cores this process may run on, as for the sheet, which is read at the same time.
+    const std::size_t cores = std::size_t(usable_cpu_count());
+    if (cores >= 4) {
+        try {
+            XlsxSharedStrings strings;
+            read_in_pieces<XlsxSharedStrings>(
+                archive, part, MAX_SHARED_STRINGS_BYTES, "sst", "si", std::min<std::size_t>(cores - 2, 8),
+                abandon,
+                [&part](const std::string& bytes) {
+                    XlsxSharedStrings piece;
+                    SharedStringsHandler handler(piece);
+                    parse_piece(bytes, "sst", handler, part);
+                    return piece;
+                },
+                [&strings](XlsxSharedStrings&& piece) {
+                    if (strings.size() + piece.size() > MAX_SHARED_STRINGS) throw too_many_strings();
+                    strings.append(std::move(piece));
+                    return true;
+                });
+            return strings;
+        } catch (const ReadInOrder&) {
+            // Read again in one piece, which also describes a fault exactly.
+        }
+    }
     XlsxSharedStrings strings;
     SharedStringsHandler handler(strings);
     parse_part(archive, part, MAX_SHARED_STRINGS_BYTES, handler, true, abandon);

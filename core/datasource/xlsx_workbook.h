@@ -1,6 +1,8 @@
 #pragma once
 // The parts of an .xlsx package that a sheet needs: the sheet list, the date system, the number
 // formats of the cell styles and the shared strings.
+#include "core/datasource/csv_field_texts.h"
+#include "core/datasource/value.h"
 #include "core/datasource/workbook_cells.h"
 
 #include <QString>
@@ -15,15 +17,15 @@ namespace orvanta {
 class XlsxArchive;
 
 struct XlsxSheetRef {
-    QString name;      // as the workbook stores it
-    std::string part;  // path of its part inside the package, empty when the workbook names none
-    bool worksheet;    // a sheet of cells (not a chart or dialog sheet)
+    QString name; // as the workbook stores it
+    std::string part; // path of its part inside the package, empty when the workbook names none
+    bool worksheet; // a sheet of cells (not a chart or dialog sheet)
 };
 
 struct XlsxWorkbook {
     std::vector<XlsxSheetRef> sheets; // in workbook order
     bool date1904 = false;
-    std::string styles_part;         // empty when the package has none
+    std::string styles_part; // empty when the package has none
     std::string shared_strings_part; // empty when the package has none
 };
 
@@ -40,24 +42,23 @@ constexpr std::size_t MAX_SHEET_ROWS = 1u << 20;
 // Longest text of one cell in bytes; office suites stop far below (32,767 characters).
 constexpr std::size_t MAX_CELL_TEXT_BYTES = 8u << 20;
 
-// The shared strings of a workbook in order, in normal form, held as one run of UTF-8 text with
-// the end of each string: millions of short strings cost a few bytes each instead of a text object
-// each. A cell's text is made when the cell is filled in.
+// The shared strings of a workbook in order, in normal form, each as the text cell that shows it.
+// Their characters lie in shared blocks of UTF-16 (a thousand strings to an allocation), and every
+// cell showing a string shares its characters, as the cells shared the string in the workbook.
 class XlsxSharedStrings {
 public:
-    std::size_t size() const { return ends_.size(); }
-    QString text(std::size_t index) const;
+    std::size_t size() const { return cells_.size(); }
+    const Value& cell(std::size_t index) const { return cells_[index]; }
+    QString text(std::size_t index) const { return cells_[index].text(); }
     // Takes the UTF-8 text of one string as the part holds it and keeps it in normal form.
     void append(const std::string& utf8);
-    void reserve(std::size_t strings) { ends_.reserve(strings); }
+    // Takes the strings of `more` after these.
+    void append(XlsxSharedStrings&& more);
+    void reserve(std::size_t strings) { cells_.reserve(strings); }
 
 private:
-    // The texts lie in blocks that are filled once and never moved: one run grown by doubling
-    // copied every text again at each step.
-    static constexpr std::size_t BLOCK_BYTES = std::size_t(1) << 20;
-    static constexpr int BLOCK_SHIFT = 40;
-    std::vector<std::string> blocks_;
-    std::vector<std::uint64_t> ends_; // the block's index above BLOCK_SHIFT, the text's end in it below
+    TextBlocks blocks_;
+    std::vector<Value> cells_;
 };
 
 // Reads the package relationships, the workbook part and the workbook relationships.
@@ -68,8 +69,8 @@ std::vector<NumberFormatKind> read_xlsx_styles(const XlsxArchive& archive, const
 
 // The shared strings in order, rich-text runs joined, phonetic runs left out, in normal form.
 // Reading ends early, with what was read, once `abandon` is set.
-XlsxSharedStrings read_xlsx_shared_strings(const XlsxArchive& archive, const std::string& part,
-    const std::atomic<bool>* abandon = nullptr);
+XlsxSharedStrings read_xlsx_shared_strings(
+    const XlsxArchive& archive, const std::string& part, const std::atomic<bool>* abandon = nullptr);
 
 // Decodes the "_xHHHH_" escapes with which the format writes characters XML cannot hold.
 QString decode_xml_escapes(const QString& text);

@@ -22,7 +22,8 @@ bool row_is_empty(const TableRow& row)
 // The table as the user sees it, without the empty rows at its end.
 Table without_trailing_empty_rows(Table table)
 {
-    while (!table.empty() && row_is_empty(table.back())) table.pop_back();
+    while (!table.empty() && row_is_empty(table.back()))
+        table.pop_back();
     return table;
 }
 
@@ -79,9 +80,7 @@ TEST(ReaderXlsx, ReadsValuesAsTheOfficeSuiteStoredThem)
 TEST(ReaderXlsx, ChoosesTheSheetByExactName)
 {
     const Table data_first_row = { { "שם", "מחיר", "ברקוד", "תאריך", "מועד", "נוסחה", none } };
-    const Table prices = {
-        { none, none }, { none, none }, { "קוד", "פריט" }, { 1, "לחם" }, { 2, "גבינה" }
-    };
+    const Table prices = { { none, none }, { none, none }, { "קוד", "פריט" }, { 1, "לחם" }, { 2, "גבינה" } };
     struct Case {
         const char* sheet;
         Table expected; // first row only for the first sheet
@@ -132,8 +131,8 @@ TEST(ReaderXlsx, RunOfEmptyRowsEndsTheSheet)
     struct Case {
         const char* file;
         const char* sheet;
-        std::size_t rows;       // without the empty rows at the end
-        const char* last_text;  // first value of the last row, when a text
+        std::size_t rows; // without the empty rows at the end
+        const char* last_text; // first value of the last row, when a text
     } cases[] = {
         /*0*/ { "empty_run.xlsx", "499", 510, "row 510" },
         /*1*/ { "empty_run.xlsx", "500", 10, nullptr },
@@ -155,8 +154,8 @@ TEST(ReaderXlsx, RunOfEmptyRowsEndsTheSheet)
 TEST(ReaderXlsx, InlineStringsAndEscapes)
 {
     const Table table = read_xlsx(fixture("inline_strings.xlsx"), "", 3);
-    const Table expected = { { "שלום", "_x0041_BC", std::int64_t(7290000000017), false }, { 2, none, none, none },
-        { 3, none, none, none } };
+    const Table expected = { { "שלום", "_x0041_BC", std::int64_t(7290000000017), false },
+        { 2, none, none, none }, { 3, none, none, none } };
     expect_rows(table, expected, "inline_strings.xlsx");
 }
 
@@ -187,7 +186,8 @@ TEST(ReaderXlsx, DamagedFilesFailWithTheReadersDescription)
         /*9*/ { "damaged/cell_outside_row.xlsx", "cell Z2 lies outside a row" },
     };
     const auto read = [](const QString& path) { read_xlsx(path, "", 0); };
-    for (const auto& c : cases) expect_reader_error(read, c.file, c.description_part);
+    for (const auto& c : cases)
+        expect_reader_error(read, c.file, c.description_part);
     EXPECT_THROW(list_xlsx_sheets(fixture("damaged/csv_text.xlsx")), ReaderError);
     EXPECT_THROW(list_xlsx_sheets(fixture("missing.xlsx")), ReaderError);
 }
@@ -238,14 +238,17 @@ TEST(ReaderXlsx, HostileWorkbooksEndWithAReadingError)
         std::vector<std::pair<const char*, QByteArray>> parts;
         const char* description_part;
     } cases[] = {
-        /*0*/ { "deep_sheet.xlsx", { { "xl/worksheets/sheet1.xml", sheet_of(deep) } }, "nested deeper than 64" },
-        /*1*/ { "deep_strings.xlsx", { { "xl/sharedStrings.xml", "<sst>" + QByteArray("<si>").repeated(200000) } },
+        /*0*/ {
+            "deep_sheet.xlsx", { { "xl/worksheets/sheet1.xml", sheet_of(deep) } }, "nested deeper than 64" },
+        /*1*/
+        { "deep_strings.xlsx", { { "xl/sharedStrings.xml", "<sst>" + QByteArray("<si>").repeated(200000) } },
             "nested deeper than 64" },
         /*2*/ { "deep_styles.xlsx", { { "xl/styles.xml", styles_of(deep) } }, "nested deeper than 64" },
         /*3*/
         { "big_styles.xlsx", { { "xl/styles.xml", styles_of(QByteArray((64 << 20) + 1, ' ')) } },
             "xl/styles.xml expands past 64 MiB" },
-        /*4*/ { "many_rows.xlsx", { { "xl/worksheets/sheet1.xml", sheet_of(sparse_rows) } },
+        /*4*/
+        { "many_rows.xlsx", { { "xl/worksheets/sheet1.xml", sheet_of(sparse_rows) } },
             "the sheet holds more than 1048576 rows" },
     };
     for (const auto& c : cases) {
@@ -276,10 +279,75 @@ TEST(ReaderXlsx, ManyStylesAreLookedUpById)
     }
     QTemporaryDir folder;
     const QString path = hostile_package(folder, "styles.xlsx",
-        { { "xl/styles.xml", styles_of("<numFmts>" + formats + "</numFmts><cellXfs>" + styles + "</cellXfs>") },
+        { { "xl/styles.xml",
+              styles_of("<numFmts>" + formats + "</numFmts><cellXfs>" + styles + "</cellXfs>") },
             { "xl/worksheets/sheet1.xml",
                 sheet_of("<row r=\"1\"><c r=\"A1\" s=\"" + QByteArray::number(STYLES - 1)
                     + "\"><v>45000</v></c><c r=\"B1\" s=\"1\"><v>45000</v></c></row>") } });
     ASSERT_FALSE(path.isEmpty());
     expect_rows(read_xlsx(path, "", 0), { { at(2023, 3, 15), 45000 } }, "styles.xlsx");
+}
+
+// Shared strings of several megabytes are parsed in pieces on several threads, as the sheet is:
+// every string must keep its place and its normal form (runs joined, phonetic runs left out,
+// escapes decoded, blanks trimmed, an empty string kept as empty text), with a namespace prefix.
+TEST(ReaderXlsx, ManySharedStringsKeepTheirPlaceAndForm)
+{
+    constexpr int STRINGS = 120000;
+    QByteArray strings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<x:sst "
+                         "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\""
+        + QByteArray::number(STRINGS) + "\" uniqueCount=\"" + QByteArray::number(STRINGS) + "\">";
+    std::vector<QString> expected;
+    for (int i = 0; i < STRINGS; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        switch (i % 6) {
+        case 0:
+            strings += "<x:si><x:t>item " + n + "</x:t></x:si>";
+            expected.push_back("item " + QString::number(i));
+            break;
+        case 1:
+            strings += "<x:si><x:t xml:space=\"preserve\">\u00A0 מוצר " + n + " </x:t></x:si>";
+            expected.push_back("מוצר " + QString::number(i));
+            break;
+        case 2:
+            strings
+                += "<x:si><x:r><x:t xml:space=\"preserve\">part </x:t></x:r><x:r><x:rPr><x:b/></x:rPr><x:t>"
+                + n + "</x:t></x:r></x:si>";
+            expected.push_back("part " + QString::number(i));
+            break;
+        case 3:
+            strings += "<x:si><x:t>שם " + n + "</x:t><x:rPh sb=\"0\" eb=\"1\"><x:t>ふ</x:t></x:rPh></x:si>";
+            expected.push_back("שם " + QString::number(i));
+            break;
+        case 4:
+            strings += "<x:si><x:t>a_x0041_" + n + "</x:t></x:si>";
+            expected.push_back("aA" + QString::number(i));
+            break;
+        default:
+            strings += "<x:si><x:t/></x:si>";
+            expected.push_back(QString());
+            break;
+        }
+    }
+    strings += "</x:sst>";
+    // Row i shows string STRINGS - i: the last strings, read in the last piece, come first.
+    QByteArray rows;
+    for (int i = 1; i <= STRINGS; ++i) {
+        const QByteArray r = QByteArray::number(i);
+        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + r + "</v></c><c r=\"B" + r + "\" t=\"s\"><v>"
+            + QByteArray::number(STRINGS - i) + "</v></c></row>";
+    }
+    QTemporaryDir folder;
+    const QString path = hostile_package(folder, "strings.xlsx",
+        { { "xl/sharedStrings.xml", strings }, { "xl/worksheets/sheet1.xml", sheet_of(rows) } });
+    ASSERT_FALSE(path.isEmpty());
+    const Table table = read_xlsx(path, "", 0);
+    ASSERT_EQ(table.size(), std::size_t(STRINGS));
+    for (int i = 1; i <= STRINGS; ++i) {
+        const TableRow& row = table[std::size_t(i - 1)];
+        ASSERT_EQ(row.size(), 2u) << i;
+        ASSERT_TRUE(row[0] == Value(i)) << i;
+        ASSERT_TRUE(row[1].is_text()) << i << ": " << describe(row[1]);
+        ASSERT_EQ(row[1].text(), expected[std::size_t(STRINGS - i)]) << i;
+    }
 }
