@@ -3,6 +3,9 @@
 #include "core/datasource/data_error.h"
 #include "core/datasource/xml_stream.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace orvanta {
 
 namespace {
@@ -46,7 +49,11 @@ bool PieceSplitter::feed(const char* data, std::size_t size, const HandOn& hand_
     }
     if (done_) return false;
     const std::size_t from = searched > close_.size() ? searched - close_.size() : 0;
-    const std::size_t end = pending_.find(close_, from);
+    // The closing tag is looked for with skips: a plain search stops at every '<' of every cell.
+    const auto close_at = std::search(pending_.begin() + std::ptrdiff_t(from), pending_.end(),
+        std::boyer_moore_horspool_searcher(close_.begin(), close_.end()));
+    const std::size_t end
+        = close_at == pending_.end() ? std::string::npos : std::size_t(close_at - pending_.begin());
     if (end != std::string::npos) {
         pending_.resize(end);
         done_ = true;
@@ -105,17 +112,19 @@ bool PieceSplitter::find_list()
     return true;
 }
 
-// Remembers the last item start in the bytes from `from` on (earlier bytes were searched before).
+// Remembers the last item start in the bytes from `from` on (earlier bytes were searched before),
+// searching from the end: only the last one counts.
 void PieceSplitter::note_item_starts(std::size_t from)
 {
-    for (std::size_t at = pending_.find(item_open_, from); at != std::string::npos;
-         at = pending_.find(item_open_, at + 1)) {
+    for (std::size_t at = pending_.rfind(item_open_); at != std::string::npos && at >= from && at > 0;
+         at = pending_.rfind(item_open_, at - 1)) {
         const std::size_t after = at + item_open_.size();
-        if (after >= pending_.size()) break; // decided with the next bytes
+        if (after >= pending_.size()) continue; // decided with the next bytes
         const char next = pending_[after];
-        if (at > 0
-            && (next == ' ' || next == '>' || next == '/' || next == '\t' || next == '\n' || next == '\r'))
+        if (next == ' ' || next == '>' || next == '/' || next == '\t' || next == '\n' || next == '\r') {
             last_item_ = at;
+            return;
+        }
     }
 }
 

@@ -134,6 +134,8 @@ public:
     virtual bool row(long number, TableRow&& cells, bool empty, SharedRefs shared) = 0;
 };
 
+constexpr std::size_t SHARED_RUN = 16384;
+
 // Builds the sheet's rows from row 1 on, with the rules that end the reading of a sheet.
 class RowSink : public RowCollector {
 public:
@@ -151,8 +153,13 @@ public:
         // Rows the file leaves out are rows of none, so row numbers stay exact.
         while (long(out_.rows.size()) + 1 < target)
             if (!append({}, true)) return false;
-        for (const auto& [column, index] : shared)
-            out_.shared.push_back({ std::uint32_t(out_.rows.size()), column, index });
+        for (const auto& [column, index] : shared) {
+            if (out_.shared.empty() || out_.shared.back().size() == SHARED_RUN) {
+                out_.shared.emplace_back();
+                out_.shared.back().reserve(SHARED_RUN);
+            }
+            out_.shared.back().push_back({ std::uint32_t(out_.rows.size()), column, index });
+        }
         return append(std::move(cells), empty);
     }
 
@@ -468,18 +475,19 @@ XlsxSheetRows read_xlsx_sheet_rows(const XlsxArchive& archive, const std::string
 Table finish_xlsx_table(XlsxSheetRows sheet, const XlsxSharedStrings& shared_strings)
 {
     Table& rows = sheet.rows;
-    for (const auto& cell : sheet.shared) {
-        if (cell.index >= shared_strings.size())
-            throw ReaderError("cell " + cell_name(long(cell.row) + 1, long(cell.column))
-                + " names shared string " + std::to_string(cell.index) + " of "
-                + std::to_string(shared_strings.size()));
-        // Every waiting cell has its place in its row; a place that is missing is a fault of ours,
-        // and must not become a write past the row.
-        if (cell.row >= rows.size() || cell.column >= rows[cell.row].size())
-            throw ReaderError(
-                "cell " + cell_name(long(cell.row) + 1, long(cell.column)) + " lies outside the table");
-        rows[cell.row][cell.column] = shared_strings.cell(cell.index);
-    }
+    for (const auto& run : sheet.shared)
+        for (const auto& cell : run) {
+            if (cell.index >= shared_strings.size())
+                throw ReaderError("cell " + cell_name(long(cell.row) + 1, long(cell.column))
+                    + " names shared string " + std::to_string(cell.index) + " of "
+                    + std::to_string(shared_strings.size()));
+            // Every waiting cell has its place in its row; a place that is missing is a fault of ours,
+            // and must not become a write past the row.
+            if (cell.row >= rows.size() || cell.column >= rows[cell.row].size())
+                throw ReaderError(
+                    "cell " + cell_name(long(cell.row) + 1, long(cell.column)) + " lies outside the table");
+            rows[cell.row][cell.column] = shared_strings.cell(cell.index);
+        }
     // While reading, rows showing shared strings counted as not empty; now that their texts are
     // known, the run of empty rows that ends a sheet is found exactly.
     int empty_run = 0;

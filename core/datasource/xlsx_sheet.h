@@ -23,7 +23,9 @@ struct SharedStringCell {
 
 struct XlsxSheetRows {
     Table rows; // from sheet row 1 on; rows the file skips are empty
-    std::vector<SharedStringCell> shared; // cells still waiting for their shared string
+    // Cells still waiting for their shared string, in runs of a fixed size: one list grown by
+    // doubling copied a million cells again and again into fresh memory.
+    std::vector<std::vector<SharedStringCell>> shared;
 };
 
 struct XlsxSheetStyle {
