@@ -54,14 +54,15 @@ public:
     // The id of the record next() would return, 0 at the end of the stream.
     std::uint16_t peek_id();
     void seek(std::int64_t offset);
+    std::int64_t size() const { return size_; }
 
 private:
     // Makes `count` bytes from `position_` on available in the buffer; false past the stream end.
     bool fill(std::size_t count);
     GsfInput* stream_;
     std::int64_t size_;
-    std::int64_t position_ = 0;      // stream offset of the next record
-    std::int64_t buffer_start_ = 0;  // stream offset of buffer_[0]
+    std::int64_t position_ = 0; // stream offset of the next record
+    std::int64_t buffer_start_ = 0; // stream offset of buffer_[0]
     std::vector<std::uint8_t> buffer_;
 };
 

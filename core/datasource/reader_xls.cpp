@@ -3,10 +3,12 @@
 #include "core/datasource/biff_records.h"
 #include "core/datasource/data_error.h"
 #include "core/datasource/datasource.h"
-#include "core/model/unicode_text.h"
 #include "core/datasource/workbook_cells.h"
+#include "core/model/unicode_text.h"
+#include "platform/cpu_cores.h"
 
 #include <QFile>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include <gsf/gsf-utils.h>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace orvanta {
 
@@ -27,14 +30,15 @@ namespace {
 constexpr std::size_t MAX_XLS_COLUMNS = 256;
 // Nor more than 65,536 rows.
 constexpr std::size_t MAX_XLS_ROWS = 65536;
+// Sheets of fewer rows are read faster than threads start.
+constexpr std::size_t PREPARED_ROWS_FROM = 4096;
 // Empty cells a table may gain by taking its width in every row beyond four for each stored cell.
 constexpr std::size_t PADDING_ALLOWANCE = std::size_t(1) << 20;
 
 struct GObjectUnref {
     void operator()(void* object) const { g_object_unref(object); }
 };
-template <typename T>
-using GsfPointer = std::unique_ptr<T, GObjectUnref>;
+template <typename T> using GsfPointer = std::unique_ptr<T, GObjectUnref>;
 
 struct SheetEntry {
     QString name;
@@ -48,8 +52,8 @@ struct Globals {
     int code_page = 1252;
     std::vector<SheetEntry> sheets;
     std::vector<std::pair<int, QString>> formats; // format id and code
-    std::vector<int> xf_format_ids;               // by XF index
-    std::vector<QString> shared_strings;          // in normal form
+    std::vector<int> xf_format_ids; // by XF index
+    std::vector<QString> shared_strings; // in normal form
 };
 
 std::uint16_t le16(const std::vector<std::uint8_t>& body, std::size_t at)
@@ -71,8 +75,8 @@ double le_double(const std::vector<std::uint8_t>& body, std::size_t at)
 void need_bytes(const BiffRecord& record, std::size_t count)
 {
     if (record.body.size() < count)
-        throw ReaderError("record " + std::to_string(record.id) + " at offset " + std::to_string(record.offset)
-            + " is too short");
+        throw ReaderError("record " + std::to_string(record.id) + " at offset "
+            + std::to_string(record.offset) + " is too short");
 }
 
 // A number stored in 30 bits: an integer or the top of a double, either possibly divided by 100.
@@ -87,14 +91,22 @@ double rk_number(std::uint32_t rk)
 QString error_code(std::uint8_t code)
 {
     switch (code) {
-    case 0x00: return QStringLiteral("#NULL!");
-    case 0x07: return QStringLiteral("#DIV/0!");
-    case 0x0F: return QStringLiteral("#VALUE!");
-    case 0x17: return QStringLiteral("#REF!");
-    case 0x1D: return QStringLiteral("#NAME?");
-    case 0x24: return QStringLiteral("#NUM!");
-    case 0x2A: return QStringLiteral("#N/A");
-    default: return QStringLiteral("#GETTING_DATA");
+    case 0x00:
+        return QStringLiteral("#NULL!");
+    case 0x07:
+        return QStringLiteral("#DIV/0!");
+    case 0x0F:
+        return QStringLiteral("#VALUE!");
+    case 0x17:
+        return QStringLiteral("#REF!");
+    case 0x1D:
+        return QStringLiteral("#NAME?");
+    case 0x24:
+        return QStringLiteral("#NUM!");
+    case 0x2A:
+        return QStringLiteral("#N/A");
+    default:
+        return QStringLiteral("#GETTING_DATA");
     }
 }
 
@@ -135,7 +147,8 @@ XlsFile open_xls(const QString& path)
     }
     for (int i = 0; i < gsf_infile_num_children(xls.document.get()); ++i) {
         const QString name = QString::fromUtf8(gsf_infile_name_by_index(xls.document.get(), i));
-        if (name.compare(u"Workbook", Qt::CaseInsensitive) == 0 || name.compare(u"Book", Qt::CaseInsensitive) == 0) {
+        if (name.compare(u"Workbook", Qt::CaseInsensitive) == 0
+            || name.compare(u"Book", Qt::CaseInsensitive) == 0) {
             xls.stream.reset(gsf_infile_child_by_index(xls.document.get(), i));
             break;
         }
@@ -161,7 +174,8 @@ std::vector<BiffRecord> with_continuations(BiffStream& stream, BiffRecord first)
 BiffReader reader_of(const std::vector<BiffRecord>& records)
 {
     std::vector<std::span<const std::uint8_t>> segments;
-    for (const auto& record : records) segments.emplace_back(record.body);
+    for (const auto& record : records)
+        segments.emplace_back(record.body);
     return BiffReader(std::move(segments));
 }
 
@@ -179,7 +193,8 @@ void read_shared_strings(BiffStream& stream, BiffRecord record, Globals& globals
     reader.u32(); // total uses
     const std::uint32_t count = reader.u32();
     globals.shared_strings.reserve(std::min<std::uint32_t>(count, 1u << 20));
-    for (std::uint32_t i = 0; i < count; ++i) globals.shared_strings.push_back(trim_unicode(reader.unicode_string(2)));
+    for (std::uint32_t i = 0; i < count; ++i)
+        globals.shared_strings.push_back(trim_unicode(reader.unicode_string(2)));
 }
 
 void read_sheet_entry(const BiffRecord& record, Globals& globals, QStringDecoder& decoder)
@@ -195,7 +210,8 @@ void read_format(const BiffRecord& record, Globals& globals, QStringDecoder& dec
 {
     need_bytes(record, 3);
     BiffReader reader = reader_of(record, 2);
-    globals.formats.emplace_back(le16(record.body, 0), globals.biff8 ? reader.unicode_string(2) : reader.byte_string(1, decoder));
+    globals.formats.emplace_back(
+        le16(record.body, 0), globals.biff8 ? reader.unicode_string(2) : reader.byte_string(1, decoder));
 }
 
 void check_bof(const BiffRecord& record, Globals& globals)
@@ -222,8 +238,10 @@ Globals read_globals(BiffStream& stream, bool with_cells)
     QStringDecoder decoder = code_page_decoder(globals.code_page);
     while (stream.next(record)) {
         switch (record.id) {
-        case biff::END_OF_FILE: return globals;
-        case biff::FILEPASS: throw ReaderError("the workbook is protected by a password", ReaderFault::password);
+        case biff::END_OF_FILE:
+            return globals;
+        case biff::FILEPASS:
+            throw ReaderError("the workbook is protected by a password", ReaderFault::password);
         case biff::CODEPAGE:
             need_bytes(record, 2);
             globals.code_page = le16(record.body, 0);
@@ -233,7 +251,9 @@ Globals read_globals(BiffStream& stream, bool with_cells)
             need_bytes(record, 2);
             globals.date1904 = le16(record.body, 0) == 1;
             break;
-        case biff::BOUNDSHEET: read_sheet_entry(record, globals, decoder); break;
+        case biff::BOUNDSHEET:
+            read_sheet_entry(record, globals, decoder);
+            break;
         case biff::FORMAT:
             if (with_cells) read_format(record, globals, decoder);
             break;
@@ -244,11 +264,56 @@ Globals read_globals(BiffStream& stream, bool with_cells)
         case biff::SST:
             if (with_cells) read_shared_strings(stream, std::move(record), globals);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     throw ReaderError("the workbook globals have no end");
 }
+
+// Rows made ready on other threads ahead of the cells: fresh memory costs a page fault a page,
+// which the reading thread would otherwise take one page at a time.
+class PreparedRows {
+public:
+    PreparedRows(std::size_t rows, std::size_t capacity, std::size_t threads)
+        : rows_(rows)
+        , ready_(new std::atomic<bool>[rows] {})
+    {
+        for (std::size_t first = 0; first < threads; ++first)
+            threads_.emplace_back([this, first, threads, capacity] {
+                try {
+                    for (std::size_t i = first; i < rows_.size() && !stop_.load(std::memory_order_relaxed);
+                         i += threads) {
+                        rows_[i].reserve(capacity);
+                        ready_[i].store(true, std::memory_order_release);
+                    }
+                } catch (const std::bad_alloc&) {
+                    // The reading thread makes the rest of the rows itself.
+                }
+            });
+    }
+    ~PreparedRows()
+    {
+        stop_ = true;
+        for (auto& thread : threads_)
+            thread.join();
+    }
+    PreparedRows(const PreparedRows&) = delete;
+    PreparedRows& operator=(const PreparedRows&) = delete;
+
+    // The row made ready for `row`, or none when it is not ready (yet).
+    TableRow take(std::size_t row)
+    {
+        if (row < rows_.size() && ready_[row].load(std::memory_order_acquire)) return std::move(rows_[row]);
+        return {};
+    }
+
+private:
+    std::vector<TableRow> rows_;
+    std::unique_ptr<std::atomic<bool>[]> ready_;
+    std::atomic<bool> stop_ = false;
+    std::vector<std::thread> threads_;
+};
 
 // The cells of one sheet, read straight into rows.
 class SheetReader {
@@ -264,15 +329,19 @@ public:
 
     Table read(BiffStream& stream, std::int64_t offset)
     {
+        stream_size_ = stream.size();
         stream.seek(offset);
         BiffRecord record;
         if (!stream.next(record) || record.id != biff::BOF)
             throw ReaderError("the sheet does not start with a BOF record");
         int depth = 1;
         while (depth > 0 && stream.next(record)) {
-            if (record.id == biff::BOF) ++depth;
-            else if (record.id == biff::END_OF_FILE) --depth;
-            else if (depth == 1) cell_record(stream, record);
+            if (record.id == biff::BOF)
+                ++depth;
+            else if (record.id == biff::END_OF_FILE)
+                --depth;
+            else if (depth == 1)
+                cell_record(stream, record);
         }
         return finish();
     }
@@ -289,33 +358,60 @@ private:
             need_bytes(record, 10);
             put_number(record, le16(record.body, 4), rk_number(le32(record.body, 6)));
             break;
-        case biff::MULRK: multiple_rk(record); break;
-        case biff::LABELSST: shared_label(record); break;
+        case biff::MULRK:
+            multiple_rk(record);
+            break;
+        case biff::LABELSST:
+            shared_label(record);
+            break;
         case biff::LABEL:
-        case biff::RSTRING: label(record); break;
+        case biff::RSTRING:
+            label(record);
+            break;
         case biff::BOOLERR:
             need_bytes(record, 8);
-            put(record, record.body[7] ? Value(CellError { error_code(record.body[6]) }) : Value(record.body[6] != 0));
+            put(record,
+                record.body[7] ? Value(CellError { error_code(record.body[6]) })
+                               : Value(record.body[6] != 0));
             break;
-        case biff::FORMULA: formula(record); break;
-        case biff::DIMENSIONS: dimensions(record); break;
-        case biff::STRING: formula_string(stream, std::move(record)); break;
-        default: break; // BLANK and MULBLANK cells are none, as is every cell not stored
+        case biff::FORMULA:
+            formula(record);
+            break;
+        case biff::DIMENSIONS:
+            dimensions(record);
+            break;
+        case biff::STRING:
+            formula_string(stream, std::move(record));
+            break;
+        default:
+            break; // BLANK and MULBLANK cells are none, as is every cell not stored
         }
     }
 
-    // The sheet's stated extent sizes the row list once instead of by doubling; the cells still
-    // decide the table, whatever the record claims.
+    // The sheet's stated extent sizes the row list once instead of by doubling, and lets other
+    // threads make the rows ready; the cells still decide the table, whatever the record claims.
     void dimensions(const BiffRecord& record)
     {
-        if (record.body.size() < (globals_.biff8 ? 8u : 4u) || !table_.empty()) return;
+        if (record.body.size() < (globals_.biff8 ? 12u : 8u) || !table_.empty() || prepared_) return;
         std::size_t rows = globals_.biff8 ? le32(record.body, 4) : le16(record.body, 2);
         rows = std::min(rows, MAX_XLS_ROWS);
         if (max_rows_ > 0) rows = std::min(rows, std::size_t(max_rows_));
         table_.reserve(rows);
+        const std::size_t columns
+            = std::min<std::size_t>(le16(record.body, globals_.biff8 ? 10 : 6), MAX_XLS_COLUMNS);
+        // Only as many rows as the stream could fill: each stored cell takes at least six bytes of
+        // it, so a record that claims a full sheet over a few cells makes nothing ready.
+        const std::size_t cores = std::size_t(usable_cpu_count());
+        const std::size_t bytes = rows * (columns + 1) * sizeof(Value);
+        if (cores >= 4 && rows >= PREPARED_ROWS_FROM && columns > 0 && bytes <= 3 * std::size_t(stream_size_))
+            prepared_
+                = std::make_unique<PreparedRows>(rows, columns + 1, std::min<std::size_t>(cores - 2, 4));
     }
 
-    void put(const BiffRecord& record, Value value) { put_at(le16(record.body, 0), le16(record.body, 2), std::move(value)); }
+    void put(const BiffRecord& record, Value value)
+    {
+        put_at(le16(record.body, 0), le16(record.body, 2), std::move(value));
+    }
 
     void put_at(std::size_t row, std::size_t column, Value value)
     {
@@ -329,6 +425,7 @@ private:
             // A row is built without regrowing when it is as long as the one before.
             if (last_row_ < table_.size()) last_row_cells_ = table_[last_row_].size();
             last_row_ = row;
+            if (cells.empty() && cells.capacity() == 0 && prepared_) cells = prepared_->take(row);
             // One more for the row number that a data row made from the row adds.
             if (cells.empty()) cells.reserve(std::max(last_row_cells_, column + 1) + 1);
         }
@@ -343,7 +440,10 @@ private:
         return normal_cell(Value(number));
     }
 
-    void put_number(const BiffRecord& record, std::size_t xf, double number) { put(record, number_value(xf, number)); }
+    void put_number(const BiffRecord& record, std::size_t xf, double number)
+    {
+        put(record, number_value(xf, number));
+    }
 
     void multiple_rk(const BiffRecord& record)
     {
@@ -388,9 +488,14 @@ private:
             pending_column_ = le16(body, 2);
             pending_string_ = true;
             break;
-        case 1: put(record, Value(body[8] != 0)); break;
-        case 2: put(record, Value(CellError { error_code(body[8]) })); break;
-        default: break; // an empty text
+        case 1:
+            put(record, Value(body[8] != 0));
+            break;
+        case 2:
+            put(record, Value(CellError { error_code(body[8]) }));
+            break;
+        default:
+            break; // an empty text
         }
     }
 
@@ -411,10 +516,12 @@ private:
         const std::size_t padded = table_.size() * width_;
         if (padded <= 4 * stored_cells_ + PADDING_ALLOWANCE) {
             check_table_cells(padded);
-            for (auto& row : table_) row.resize(width_);
+            for (auto& row : table_)
+                row.resize(width_);
         } else {
             std::size_t cells = 0;
-            for (const auto& row : table_) cells += row.size();
+            for (const auto& row : table_)
+                cells += row.size();
             check_table_cells(cells);
         }
         return std::move(table_);
@@ -422,6 +529,8 @@ private:
 
     const Globals& globals_;
     long max_rows_;
+    std::int64_t stream_size_ = 0;
+    std::unique_ptr<PreparedRows> prepared_;
     QStringDecoder decoder_;
     std::vector<bool> xf_is_date_;
     Table table_;
@@ -466,7 +575,8 @@ QStringList list_xls_sheets(const QString& path)
     XlsFile xls = open_xls(path);
     BiffStream stream(xls.stream.get());
     QStringList names;
-    for (const auto& sheet : read_globals(stream, false).sheets) names.append(sheet.name);
+    for (const auto& sheet : read_globals(stream, false).sheets)
+        names.append(sheet.name);
     return names;
 }
 
