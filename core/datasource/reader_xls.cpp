@@ -276,16 +276,21 @@ Globals read_globals(BiffStream& stream, bool with_cells)
 class PreparedRows {
 public:
     PreparedRows(std::size_t rows, std::size_t capacity, std::size_t threads)
-        : rows_(rows)
-        , ready_(new std::atomic<bool>[rows] {})
+        : shares_(new Share[threads])
+        , threads_count_(threads)
     {
+        // Thread k makes rows k, k + threads, ...: the reading takes rows in order, and every
+        // thread stays as far ahead of it as the others. Each makes its own list, so that the
+        // list's memory, too, is first touched on that thread.
         for (std::size_t first = 0; first < threads; ++first)
-            threads_.emplace_back([this, first, threads, capacity] {
+            threads_.emplace_back([this, first, rows, threads, capacity] {
+                Share& share = shares_[first];
                 try {
-                    for (std::size_t i = first; i < rows_.size() && !stop_.load(std::memory_order_relaxed);
-                         i += threads) {
-                        rows_[i].reserve(capacity);
-                        ready_[i].store(true, std::memory_order_release);
+                    share.rows.resize(rows > first ? (rows - first + threads - 1) / threads : 0);
+                    for (std::size_t i = 0; i < share.rows.size() && !stop_.load(std::memory_order_relaxed);
+                         ++i) {
+                        share.rows[i].reserve(capacity);
+                        share.ready.store(i + 1, std::memory_order_release);
                     }
                 } catch (const std::bad_alloc&) {
                     // The reading thread makes the rest of the rows itself.
@@ -304,13 +309,19 @@ public:
     // The row made ready for `row`, or none when it is not ready (yet).
     TableRow take(std::size_t row)
     {
-        if (row < rows_.size() && ready_[row].load(std::memory_order_acquire)) return std::move(rows_[row]);
+        Share& share = shares_[row % threads_count_];
+        const std::size_t at = row / threads_count_;
+        if (at < share.ready.load(std::memory_order_acquire)) return std::move(share.rows[at]);
         return {};
     }
 
 private:
-    std::vector<TableRow> rows_;
-    std::unique_ptr<std::atomic<bool>[]> ready_;
+    struct Share {
+        std::vector<TableRow> rows;
+        std::atomic<std::size_t> ready = 0; // rows made so far, from the first
+    };
+    std::unique_ptr<Share[]> shares_;
+    std::size_t threads_count_;
     std::atomic<bool> stop_ = false;
     std::vector<std::thread> threads_;
 };
