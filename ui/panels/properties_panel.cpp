@@ -85,9 +85,17 @@ void PropertiesPanel::show_for(const TemplatePtr& t, const std::vector<ElementPt
     // mutes the commit path.
     commit_focused_editor();
     FlagScope building(_building);
-    ShowBodyOnExit show_body(*this);
     std::vector<ElementPtr> shown(given.begin(), given.end());
     els = std::move(shown);
+    tpl = t;
+    if (t && els.empty() && showing_template_body()) {
+        // Building a body and throwing the old one away costs a template switch most of its time
+        // (Qt re-applies the style sheets to every widget of a body taken out of the panel).
+        _fill_template(t);
+        hold_body_width();
+        return;
+    }
+    ShowBodyOnExit show_body(*this);
     _new_body();
     if (t) {
         if (els.empty())
@@ -161,6 +169,13 @@ void PropertiesPanel::_new_body()
     setWidget(fresh);
     fresh->hide();
     geo.clear();
+    tpl_editors = {};
+}
+
+bool PropertiesPanel::showing_template_body() const
+{
+    // The body owns its editors: any of them still alive means the template body is the one shown.
+    return tpl_editors.name && body() && body()->isAncestorOf(tpl_editors.name);
 }
 
 void PropertiesPanel::_section(const QString& text)

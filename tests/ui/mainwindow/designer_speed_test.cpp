@@ -45,9 +45,18 @@ protected:
 
     TemplatePtr tpl(int i) { return win->project()->templates[size_t(i)]; }
 
-    // Marks the properties panel's body as it stands; a rebuild puts an unmarked one in its place.
-    void mark_panel() { win->props->widget()->setProperty("seen", true); }
-    bool panel_rebuilt() const { return !win->props->widget()->property("seen").toBool(); }
+    // Marks the properties panel as it stands. A rebuild puts an unmarked body in its place, or
+    // fills the kept template body from settings the window copied anew for it.
+    void mark_panel()
+    {
+        win->props->widget()->setProperty("seen", true);
+        marked_settings = win->_props_shown.settings;
+    }
+    bool panel_rebuilt() const
+    {
+        return !win->props->widget()->property("seen").toBool() || win->_props_shown.settings != marked_settings;
+    }
+    std::shared_ptr<const Template> marked_settings;
 
     // Thumbnails with a clock token would change with the minute: counts hold within one minute.
     struct SameMinute {
