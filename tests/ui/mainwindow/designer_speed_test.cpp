@@ -85,14 +85,18 @@ TEST_F(DesignerSpeed, SwitchingDrawsOnlyTheThumbnailsThatChanged)
     SameMinute minute;
     renders = 0;
     win->switch_template(tpl(1)->id);
-    if (minute.held()) EXPECT_EQ(renders, 0) << "nothing a thumbnail shows changed";
+    if (minute.held()) {
+        EXPECT_EQ(renders, 0) << "nothing a thumbnail shows changed";
+    }
     expect_thumbnails_as_drawn_afresh();
 
     // A template changed behind the list's back, and then a new sample value for every label.
     tpl(2)->elements.front()->text = QStringLiteral("מבצע {{מחיר}}");
     renders = 0;
     win->switch_template(tpl(0)->id);
-    if (minute.held()) EXPECT_EQ(renders, 1);
+    if (minute.held()) {
+        EXPECT_EQ(renders, 1);
+    }
     expect_thumbnails_as_drawn_afresh();
     win->project()->fields.front().sample = "9.90";
     renders = 0;
@@ -110,11 +114,15 @@ TEST_F(DesignerSpeed, UndoShowsTheThumbnailOfTheRestoredStateWithoutDrawingIt)
     SameMinute minute;
     renders = 0;
     win->undo->undo();
-    if (minute.held()) EXPECT_EQ(renders, 0) << "the state before the edit was drawn a moment ago";
+    if (minute.held()) {
+        EXPECT_EQ(renders, 0) << "the state before the edit was drawn a moment ago";
+    }
     expect_thumbnails_as_drawn_afresh();
     renders = 0;
     win->undo->redo();
-    if (minute.held()) EXPECT_EQ(renders, 0);
+    if (minute.held()) {
+        EXPECT_EQ(renders, 0);
+    }
     expect_thumbnails_as_drawn_afresh();
 }
 
