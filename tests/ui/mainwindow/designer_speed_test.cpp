@@ -54,7 +54,8 @@ protected:
     }
     bool panel_rebuilt() const
     {
-        return !win->props->widget()->property("seen").toBool() || win->_props_shown.settings != marked_settings;
+        return !win->props->widget()->property("seen").toBool()
+            || win->_props_shown.settings != marked_settings;
     }
     std::shared_ptr<const Template> marked_settings;
 
