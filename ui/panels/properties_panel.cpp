@@ -87,12 +87,15 @@ void PropertiesPanel::show_for(const TemplatePtr& t, const std::vector<ElementPt
     FlagScope building(_building);
     std::vector<ElementPtr> shown(given.begin(), given.end());
     els = std::move(shown);
+    const bool another_template = tpl != t;
     tpl = t;
     if (t && els.empty() && showing_template_body()) {
         // Building a body and throwing the old one away costs a template switch most of its time
         // (Qt re-applies the style sheets to every widget of a body taken out of the panel).
         _fill_template(t);
         hold_body_width();
+        // Another template opens at the top of its settings, as a body built for it would.
+        if (another_template) verticalScrollBar()->setValue(0);
         return;
     }
     ShowBodyOnExit show_body(*this);

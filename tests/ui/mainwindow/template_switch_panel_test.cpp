@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QUndoStack>
 
@@ -140,7 +141,12 @@ TEST_F(TemplateSwitchPanel, KeptPanelShowsAndEditsTheTemplateShownNow)
     expect_as_built_afresh(tpl(0));
     const int steps = win->undo->index();
 
+    // Scrolled down to the printer in A; B opens at the top of its settings, as a fresh body does.
+    QScrollBar* scroll = props->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    scroll->setValue(scroll->maximum());
     click_row(1);
+    EXPECT_EQ(scroll->value(), 0);
     expect_as_built_afresh(tpl(1));
     EXPECT_EQ(win->undo->index(), steps) << "showing B recorded an edit";
     EXPECT_EQ(*tpl(0), *a_before);
