@@ -27,10 +27,10 @@ python=/usr/bin/python3
 mkdir -p "$folder"
 [ -s "$folder/shop_cp1255.csv" ] || "$python" "$here/make_shop_tables.py" "$folder"
 workbook=/tmp/orvanta_workbook_bench/mixed_100k.xlsx
-old_workbook=/tmp/orvanta_workbook_bench/dates_65k.xls
+old_workbook=/tmp/orvanta_workbook_bench/dates_numbers_65k.xls
 # The workbook benchmarks write their files on their first run.
 [ -s "$workbook" ] || [ "$csv_only" = 1 ] || "$build/bench/orvanta_bench" --benchmark_filter='BM_XlsxMixed100k' >/dev/null 2>&1 || true
-[ -s "$old_workbook" ] || [ "$csv_only" = 1 ] || "$build/bench/orvanta_bench" --benchmark_filter='BM_XlsDates65k' >/dev/null 2>&1 || true
+[ -s "$old_workbook" ] || [ "$csv_only" = 1 ] || "$build/bench/orvanta_bench" --benchmark_filter='BM_XlsDatesNumbers65k' >/dev/null 2>&1 || true
 
 cat >"$folder/python_csv.py" <<'EOF'
 import csv, sys
