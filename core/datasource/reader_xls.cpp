@@ -20,6 +20,7 @@
 #include <gsf/gsf-utils.h>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace orvanta {
@@ -282,20 +283,27 @@ public:
         // Thread k makes rows k, k + threads, ...: the reading takes rows in order, and every
         // thread stays as far ahead of it as the others. Each makes its own list, so that the
         // list's memory, too, is first touched on that thread.
-        for (std::size_t first = 0; first < threads; ++first)
-            threads_.emplace_back([this, first, rows, threads, capacity] {
-                Share& share = shares_[first];
-                try {
-                    share.rows.resize(rows > first ? (rows - first + threads - 1) / threads : 0);
-                    for (std::size_t i = 0; i < share.rows.size() && !stop_.load(std::memory_order_relaxed);
-                         ++i) {
-                        share.rows[i].reserve(capacity);
-                        share.ready.store(i + 1, std::memory_order_release);
+        threads_.reserve(threads);
+        for (std::size_t first = 0; first < threads; ++first) {
+            // A thread the system refuses leaves its rows to the reading thread.
+            try {
+                threads_.emplace_back([this, first, rows, threads, capacity] {
+                    Share& share = shares_[first];
+                    try {
+                        share.rows.resize(rows > first ? (rows - first + threads - 1) / threads : 0);
+                        for (std::size_t i = 0;
+                             i < share.rows.size() && !stop_.load(std::memory_order_relaxed); ++i) {
+                            share.rows[i].reserve(capacity);
+                            share.ready.store(i + 1, std::memory_order_release);
+                        }
+                    } catch (const std::bad_alloc&) {
+                        // The reading thread makes the rest of the rows itself.
                     }
-                } catch (const std::bad_alloc&) {
-                    // The reading thread makes the rest of the rows itself.
-                }
-            });
+                });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
     }
     ~PreparedRows()
     {

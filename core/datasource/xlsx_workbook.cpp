@@ -277,7 +277,8 @@ void XlsxSharedStrings::append(const std::string& utf8)
 {
     if (utf8.find("_x") != std::string::npos) {
         // Escaped characters are rare; the text takes the long way, kept as it reads back from UTF-8.
-        cells_.emplace_back(QString::fromUtf8(xlsx_text(utf8).toUtf8()));
+        const QString text = QString::fromUtf8(xlsx_text(utf8).toUtf8());
+        cells_.emplace_back(text.isEmpty() ? QString::fromUtf8(utf8.data(), 0) : text); // empty, not none
         return;
     }
     // A string decodes to no more UTF-16 units than it has bytes.
