@@ -28,6 +28,21 @@ QString error_text(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
+// Sends through the hand-over window; a failure is told in a box under `title` (the user's own
+// cancel says nothing). Returns whether the queue is paused, or nothing when nothing was sent.
+std::optional<bool> send_or_tell(
+    QWidget* parent, const QString& title, const std::function<bool(const HandOverWatch*)>& send)
+{
+    try {
+        return hand_over(parent, send);
+    } catch (const PrintError& error) {
+        if (error.cause() != PrintCause::cancelled) prompts::warning(parent, title, error.message());
+    } catch (const std::exception& error) {
+        prompts::warning(parent, title, error_text(error));
+    }
+    return std::nullopt;
+}
+
 QString route_name(const QString& key)
 {
     for (const auto& [mode, name] : MODES)
@@ -75,20 +90,12 @@ void MainWindow::test_print()
     Context ctx = make_ctx();
     const QImage label = render_template(*template_, project_.get(), ctx, true);
     PrintResult result;
-    try {
-        const LabelBatch labels { LabelEntry { label, copies } };
-        hand_over(this, [&](const HandOverWatch* watch) {
-            result = print_labels(*template_, labels, printer, mode, QStringLiteral("desktop"), watch);
-            return result.queue_paused;
-        });
-    } catch (const PrintError& error) {
-        if (error.cause() != PrintCause::cancelled)
-            prompts::warning(this, QStringLiteral("ההדפסה נכשלה"), error.message());
-        return;
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("ההדפסה נכשלה"), error_text(error));
-        return;
-    }
+    const LabelBatch labels { LabelEntry { label, copies } };
+    const auto sent = send_or_tell(this, QStringLiteral("ההדפסה נכשלה"), [&](const HandOverWatch* watch) {
+        result = print_labels(*template_, labels, printer, mode, QStringLiteral("desktop"), watch);
+        return result.queue_paused;
+    });
+    if (!sent) return;
     QString note = test_print_note(printer, route_name(result.mode), copies, template_->columns, result.rows);
     if (result.queue_paused) note += QStringLiteral(" · ") + paused_queue_note();
     statusBar()->showMessage(note, 6000);
@@ -104,24 +111,15 @@ void MainWindow::calibration_print()
     const long long n_labels = std::max(1, template_->columns) * 5LL;
     if (!prompts::question(this, QStringLiteral("מדבקות כיול"), calibration_question(n_labels, printer)))
         return;
-    bool paused = false;
-    try {
-        std::vector<PrintRow> rows = calibration_rows(*template_, 5);
-        paused = hand_over(this, [&](const HandOverWatch* watch) {
-            return send_rows(*template_, std::move(rows), printer, route, watch);
-        });
-    } catch (const PrintError& error) {
-        if (error.cause() != PrintCause::cancelled)
-            prompts::warning(this, QStringLiteral("ההדפסה נכשלה"), error.message());
-        return;
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("ההדפסה נכשלה"), error_text(error));
-        return;
-    }
+    std::vector<PrintRow> rows = calibration_rows(*template_, 5);
+    const auto paused = send_or_tell(this, QStringLiteral("ההדפסה נכשלה"), [&](const HandOverWatch* watch) {
+        return send_rows(*template_, std::move(rows), printer, route, watch);
+    });
+    if (!paused) return;
     // The labels are out: a count that cannot be written must not call the calibration a failure.
     stats::try_add(double(n_labels), QStringLiteral("calibration"));
     QString note = QStringLiteral("✓ נשלחו מדבקות כיול ל-") + printer;
-    if (paused) note += QStringLiteral(" · ") + paused_queue_note();
+    if (*paused) note += QStringLiteral(" · ") + paused_queue_note();
     statusBar()->showMessage(note, 5000);
 }
 
@@ -141,21 +139,12 @@ void MainWindow::sensor_calibrate()
     if (!prompts::question(this, QStringLiteral("כיול חיישן"),
             QStringLiteral("המדפסת תזין כמה מדבקות ריקות ותמדוד את הרווח ביניהן. להמשיך?")))
         return;
-    bool paused = false;
-    try {
-        paused = hand_over(this, [&](const HandOverWatch* watch) {
-            return send_raw(printer, *payload, QStringLiteral("Orvanta - sensor calibration"), watch);
-        });
-    } catch (const PrintError& error) {
-        if (error.cause() != PrintCause::cancelled)
-            prompts::warning(this, QStringLiteral("כיול נכשל"), error.message());
-        return;
-    } catch (const std::exception& error) {
-        prompts::warning(this, QStringLiteral("כיול נכשל"), error_text(error));
-        return;
-    }
+    const auto paused = send_or_tell(this, QStringLiteral("כיול נכשל"), [&](const HandOverWatch* watch) {
+        return send_raw(printer, *payload, QStringLiteral("Orvanta - sensor calibration"), watch);
+    });
+    if (!paused) return;
     QString note = QStringLiteral("✓ פקודת כיול חיישן נשלחה");
-    if (paused) note += QStringLiteral(" · ") + paused_queue_note();
+    if (*paused) note += QStringLiteral(" · ") + paused_queue_note();
     statusBar()->showMessage(note, 5000);
 }
 

@@ -85,9 +85,20 @@ void PropertiesPanel::show_for(const TemplatePtr& t, const std::vector<ElementPt
     // mutes the commit path.
     commit_focused_editor();
     FlagScope building(_building);
-    ShowBodyOnExit show_body(*this);
     std::vector<ElementPtr> shown(given.begin(), given.end());
     els = std::move(shown);
+    const bool another_template = tpl != t;
+    tpl = t;
+    if (t && els.empty() && showing_template_body()) {
+        // Building a body and throwing the old one away costs a template switch most of its time
+        // (Qt re-applies the style sheets to every widget of a body taken out of the panel).
+        _fill_template(t);
+        hold_body_width();
+        // Another template opens at the top of its settings, as a body built for it would.
+        if (another_template) verticalScrollBar()->setValue(0);
+        return;
+    }
+    ShowBodyOnExit show_body(*this);
     _new_body();
     if (t) {
         if (els.empty())
@@ -161,6 +172,13 @@ void PropertiesPanel::_new_body()
     setWidget(fresh);
     fresh->hide();
     geo.clear();
+    tpl_editors = {};
+}
+
+bool PropertiesPanel::showing_template_body() const
+{
+    // The body owns its editors: any of them still alive means the template body is the one shown.
+    return tpl_editors.name && body() && body()->isAncestorOf(tpl_editors.name);
 }
 
 void PropertiesPanel::_section(const QString& text)

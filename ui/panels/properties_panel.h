@@ -1,9 +1,10 @@
 #pragma once
 // The properties panel: the right-hand column of the designer. Its whole content, the body, is
 // thrown away and built anew from the model every time the window hands it something to show (no
-// template, the template, one element, several elements). Element edits are written into the
-// element at once and reported through the window's elements_edited with a change key; template
-// edits go through the window's operations.
+// template, the template, one element, several elements); only a template body shown again for a
+// template is kept, with its values set anew. Element edits are written into the element at once
+// and reported through the window's elements_edited with a change key; template edits go through
+// the window's operations.
 #include "core/model/model.h"
 #include "core/panels/properties_rules.h"
 #include "platform/printer_list.h"
@@ -15,15 +16,19 @@
 #include <utility>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
+class QSpinBox;
 class QVBoxLayout;
 
 namespace orvanta {
 
+class Collapsible;
 class StockDiagram;
 class WindowApi;
 
@@ -53,6 +58,33 @@ public:
     // The stock diagram and the row-width note of the template body built last.
     QPointer<StockDiagram> diagram;
     QPointer<QLabel> stock_info;
+    // The template the shown body belongs to. The template body's editors read it at every edit,
+    // so a body kept for another template acts on that one.
+    TemplatePtr tpl;
+
+    // The editors of the template body, set from the template by _fill_template; all null while
+    // the body is of another kind.
+    struct TemplateEditors {
+        QPointer<QLineEdit> name;
+        QPointer<QLabel> size;
+        QPointer<QDoubleSpinBox> safe_margin;
+        QPointer<QComboBox> dpi;
+        QPointer<QSpinBox> columns;
+        QPointer<QDoubleSpinBox> col_gap;
+        QPointer<QDoubleSpinBox> side_margin;
+        QPointer<QDoubleSpinBox> row_gap;
+        QPointer<QComboBox> media;
+        QPointer<QComboBox> fill_order;
+        QPointer<QComboBox> printer;
+        QPointer<QComboBox> mode;
+        QPointer<QSpinBox> counter_start;
+        QPointer<QSpinBox> counter_step;
+        QPointer<QDoubleSpinBox> offset_x;
+        QPointer<QDoubleSpinBox> offset_y;
+        QPointer<QCheckBox> rotate180;
+        QPointer<Collapsible> calibration;
+    };
+    TemplateEditors tpl_editors;
 
     // The current body widget.
     QWidget* body() const { return widget(); }
@@ -73,6 +105,8 @@ public:
 
     // Section builders.
     void _template_props(const TemplatePtr& t);
+    // Sets every editor of the template body from `t` with its signals blocked: nothing is edited.
+    void _fill_template(const TemplatePtr& t);
     void _stock_section(const TemplatePtr& t);
     void _stock_info(const Template& t);
     void _fill_modes(QComboBox* combo, const Template& t);
@@ -91,6 +125,7 @@ public:
 private:
     void add_row(const QString& label, QWidget* field);
     void _new_body();
+    bool showing_template_body() const;
     void commit_focused_editor();
     void shrink_inputs();
     void hold_body_width();

@@ -21,6 +21,7 @@
 #include <QLayoutItem>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -77,20 +78,24 @@ namespace {
 
 void PropertiesPanel::_template_props(const TemplatePtr& t)
 {
+    TemplateEditors& ed = tpl_editors;
     _header("rect", QStringLiteral("הגדרות תבנית"), QStringLiteral("בחר אלמנט במדבקה כדי לערוך אותו"));
 
     _section(QStringLiteral("תבנית"));
-    auto* name = _row(QStringLiteral("שם"), new QLineEdit(t->name));
-    const QString tid = t->id;
-    connect(name, &QLineEdit::editingFinished, this,
-        [this, name, tid] { main->rename_template(tid, trim_unicode(name->text())); });
+    auto* name = _row(QStringLiteral("שם"), new QLineEdit);
+    ed.name = name;
+    // A name set for a template shown in a kept body counts as edited for the next focus loss.
+    connect(name, &QLineEdit::editingFinished, this, [this, name] {
+        const QString typed = trim_unicode(name->text());
+        if (tpl && typed != tpl->name) main->rename_template(tpl->id, typed);
+    });
 
     auto* size_row = new QHBoxLayout;
     size_row->setSpacing(8);
     size_row->addWidget(row_caption(QStringLiteral("גודל")));
-    auto* size_text = new QLabel(template_size_text(*t));
-    size_text->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    size_row->addWidget(size_text, 1);
+    ed.size = new QLabel;
+    ed.size->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    size_row->addWidget(ed.size, 1);
     lay->addLayout(size_row);
     // The button has a line of its own under the size, beneath the value rather than the caption:
     // beside a long size it made the body wider than the panel and cut its far side.
@@ -106,7 +111,7 @@ void PropertiesPanel::_template_props(const TemplatePtr& t)
     auto* safe_row = new QHBoxLayout;
     safe_row->addWidget(row_caption(QStringLiteral("שוליים בטוחים")));
     auto* safe = mm_spin(0, 10, 0.5, 1);
-    safe->setValue(t->safe_margin);
+    ed.safe_margin = safe;
     safe_row->addItem(keeping_room(widget(), safe));
     safe_row->setStretch(safe_row->count() - 1, 1);
     auto* fit = new QPushButton(QStringLiteral("התאם עיצוב"));
@@ -120,29 +125,30 @@ void PropertiesPanel::_template_props(const TemplatePtr& t)
     });
 
     auto* dpi = _row(QStringLiteral("רזולוציה"), new QComboBox);
+    ed.dpi = dpi;
     dpi->addItem(QStringLiteral("203 DPI (8 נק'/מ\"מ)"), 203);
     dpi->addItem(QStringLiteral("300 DPI (12 נק'/מ\"מ)"), 300);
-    dpi->setCurrentIndex(t->dpi == 203 ? 0 : 1);
-    connect(dpi, &QComboBox::currentIndexChanged, this, [this, dpi, t] {
+    connect(dpi, &QComboBox::currentIndexChanged, this, [this, dpi] {
         main->set_template_attr("dpi", dpi->currentData().toInt());
         // The printable width follows the resolution. With an element selected the window's
         // rebuild renews the note; with none selected nothing rebuilds the panel, so renew it here.
-        _stock_info(*t);
+        if (tpl) _stock_info(*tpl);
     });
 
     _stock_section(t);
 
     _section(QStringLiteral("מדפסת"));
     auto* pr = _row(QStringLiteral("מדפסת"), new QComboBox);
-    fill(pr, printer_entries(printers ? printers() : list_printers(), t->printer));
+    ed.printer = pr;
     auto* mode = _row(QStringLiteral("מסלול"), new QComboBox);
-    _fill_modes(mode, *t);
-    connect(pr, &QComboBox::currentIndexChanged, this, [this, pr, mode, t] {
+    ed.mode = mode;
+    connect(pr, &QComboBox::currentIndexChanged, this, [this, pr, mode] {
         main->set_template_attr("printer", to_json(pr->currentData().toString()));
+        if (!tpl) return;
         bool& building = _building;
         const bool previous = building;
         building = true;
-        _fill_modes(mode, *t);
+        _fill_modes(mode, *tpl);
         building = previous;
     });
     connect(mode, &QComboBox::currentIndexChanged, this, [this, mode] {
@@ -158,9 +164,9 @@ void PropertiesPanel::_template_props(const TemplatePtr& t)
     _section(QStringLiteral("מונה רץ {{counter}}"));
     auto* counter = _grid();
     auto* start = int_spin(0, 1000000000);
-    start->setValue(int(std::clamp<std::int64_t>(t->counter_start, 0, 1000000000)));
+    ed.counter_start = start;
     auto* step = int_spin(1, 10000);
-    step->setValue(int(std::clamp<std::int64_t>(t->counter_step, 1, 10000)));
+    ed.counter_step = step;
     counter->addWidget(muted(QStringLiteral("התחלה")), 0, 0);
     counter->addWidget(start, 0, 1);
     counter->addWidget(muted(QStringLiteral("קפיצה")), 0, 2);
@@ -172,11 +178,11 @@ void PropertiesPanel::_template_props(const TemplatePtr& t)
     auto* calibration_grid = new QGridLayout(calibration);
     calibration_grid->setContentsMargins(0, 0, 0, 0);
     auto* offset_x = mm_spin(-20, 20, 0.1, 1);
-    offset_x->setValue(t->offset_x);
+    ed.offset_x = offset_x;
     auto* offset_y = mm_spin(-20, 20, 0.1, 1);
-    offset_y->setValue(t->offset_y);
+    ed.offset_y = offset_y;
     auto* rotate = new QCheckBox(QStringLiteral("סובב 180° (מדבקה יוצאת הפוכה)"));
-    rotate->setChecked(t->rotate180);
+    ed.rotate180 = rotate;
     calibration_grid->addWidget(muted(QStringLiteral("היסט X")), 0, 0);
     calibration_grid->addWidget(offset_x, 0, 1);
     calibration_grid->addWidget(muted(QStringLiteral("היסט Y")), 1, 0);
@@ -186,7 +192,50 @@ void PropertiesPanel::_template_props(const TemplatePtr& t)
     connect(offset_x, &QDoubleSpinBox::valueChanged, this, [this](double v) { main->set_template_attr("offset_x", v); });
     connect(offset_y, &QDoubleSpinBox::valueChanged, this, [this](double v) { main->set_template_attr("offset_y", v); });
     connect(rotate, &QCheckBox::toggled, this, [this](bool v) { main->set_template_attr("rotate180", v); });
-    lay->addWidget(new Collapsible(QStringLiteral("כיול הדפסה (מתקדם)"), calibration));
+    ed.calibration = new Collapsible(QStringLiteral("כיול הדפסה (מתקדם)"), calibration);
+    lay->addWidget(ed.calibration);
+
+    _fill_template(t);
+}
+
+void PropertiesPanel::_fill_template(const TemplatePtr& t)
+{
+    const TemplateEditors& ed = tpl_editors;
+    if (!showing_template_body()) return;
+    const QSignalBlocker blockers[] = { QSignalBlocker(ed.name), QSignalBlocker(ed.safe_margin),
+        QSignalBlocker(ed.dpi), QSignalBlocker(ed.columns), QSignalBlocker(ed.col_gap),
+        QSignalBlocker(ed.side_margin), QSignalBlocker(ed.row_gap), QSignalBlocker(ed.media),
+        QSignalBlocker(ed.fill_order), QSignalBlocker(ed.printer), QSignalBlocker(ed.mode),
+        QSignalBlocker(ed.counter_start), QSignalBlocker(ed.counter_step), QSignalBlocker(ed.offset_x),
+        QSignalBlocker(ed.offset_y), QSignalBlocker(ed.rotate180) };
+
+    ed.name->setText(t->name);
+    ed.size->setText(template_size_text(*t));
+    ed.safe_margin->setValue(t->safe_margin);
+    ed.dpi->setCurrentIndex(t->dpi == 203 ? 0 : 1);
+
+    diagram->t = t;
+    diagram->update();
+    ed.columns->setValue(std::clamp(t->columns, 1, 8));
+    ed.col_gap->setValue(t->col_gap);
+    ed.side_margin->setValue(t->side_margin);
+    ed.row_gap->setValue(t->row_gap);
+    ed.media->setCurrentIndex(std::max(0, ed.media->findData(t->media)));
+    ed.fill_order->setCurrentIndex(t->fill_order == QLatin1String("rtl") ? 0 : 1);
+    _stock_info(*t);
+
+    // Asked at every showing, as a printer may have been installed since.
+    ed.printer->clear();
+    fill(ed.printer, printer_entries(printers ? printers() : list_printers(), t->printer));
+    _fill_modes(ed.mode, *t);
+
+    ed.counter_start->setValue(int(std::clamp<std::int64_t>(t->counter_start, 0, 1000000000)));
+    ed.counter_step->setValue(int(std::clamp<std::int64_t>(t->counter_step, 1, 10000)));
+    ed.offset_x->setValue(t->offset_x);
+    ed.offset_y->setValue(t->offset_y);
+    ed.rotate180->setChecked(t->rotate180);
+    // A shown template starts with its calibration closed, as a body built for it does.
+    ed.calibration->btn->setChecked(false);
 }
 
 void PropertiesPanel::_fill_modes(QComboBox* combo, const Template& t)
@@ -197,18 +246,19 @@ void PropertiesPanel::_fill_modes(QComboBox* combo, const Template& t)
 
 void PropertiesPanel::_stock_section(const TemplatePtr& t)
 {
+    TemplateEditors& ed = tpl_editors;
     _section(QStringLiteral("גליל המדבקות"));
     diagram = new StockDiagram(t);
     lay->addWidget(diagram);
     auto* grid = _grid();
     auto* columns = int_spin(1, 8);
-    columns->setValue(std::clamp(t->columns, 1, 8));
+    ed.columns = columns;
     auto* col_gap = mm_spin(0, 30, 0.5, 1);
-    col_gap->setValue(t->col_gap);
+    ed.col_gap = col_gap;
     auto* side_margin = mm_spin(0, 30, 0.5, 1);
-    side_margin->setValue(t->side_margin);
+    ed.side_margin = side_margin;
     auto* row_gap = mm_spin(0, 30, 0.5, 1);
-    row_gap->setValue(t->row_gap);
+    ed.row_gap = row_gap;
     grid->addWidget(muted(QStringLiteral("לרוחב")), 0, 0);
     grid->addWidget(columns, 0, 1);
     grid->addWidget(muted(QStringLiteral("רווח ביניהן")), 0, 2);
@@ -219,13 +269,13 @@ void PropertiesPanel::_stock_section(const TemplatePtr& t)
     grid->addItem(keeping_room(widget(), row_gap), 1, 3);
 
     auto* media = new QComboBox;
+    ed.media = media;
     for (const auto& [key, label] : MEDIA) media->addItem(label, key);
-    media->setCurrentIndex(std::max(0, media->findData(t->media)));
     _row(QStringLiteral("חיישן"), media);
     auto* fill_order = new QComboBox;
+    ed.fill_order = fill_order;
     fill_order->addItem(QStringLiteral("המדבקה הראשונה מימין"), QStringLiteral("rtl"));
     fill_order->addItem(QStringLiteral("המדבקה הראשונה משמאל"), QStringLiteral("ltr"));
-    fill_order->setCurrentIndex(t->fill_order == QLatin1String("rtl") ? 0 : 1);
     _row(QStringLiteral("סדר מילוי"), fill_order);
 
     stock_info = muted(QString(), "Faint");
@@ -235,11 +285,12 @@ void PropertiesPanel::_stock_section(const TemplatePtr& t)
     stock_info->setTextFormat(Qt::RichText);
     lay->addWidget(stock_info);
 
-    // The diagram and the note of this very section, whatever a later build puts in the members.
+    // The diagram of this very section, whatever a later build puts in the member; the template
+    // is the one shown when the edit comes.
     QPointer<StockDiagram> own_diagram = diagram;
-    auto upd = [this, t, own_diagram](const QString& attr, const json& value) {
+    auto upd = [this, own_diagram](const QString& attr, const json& value) {
         main->set_stock_attr(attr, value);
-        _stock_info(*t);
+        if (tpl) _stock_info(*tpl);
         if (own_diagram) own_diagram->update();
     };
     connect(columns, &QSpinBox::valueChanged, this, [upd](int v) { upd("columns", v); });
@@ -250,7 +301,6 @@ void PropertiesPanel::_stock_section(const TemplatePtr& t)
         [upd, media] { upd("media", to_json(media->currentData().toString())); });
     connect(fill_order, &QComboBox::currentIndexChanged, this,
         [upd, fill_order] { upd("fill_order", to_json(fill_order->currentData().toString())); });
-    _stock_info(*t);
 
     auto* buttons = new QHBoxLayout;
     auto* print = new QPushButton(QStringLiteral("הדפס מדבקות כיול"));
@@ -270,8 +320,10 @@ void PropertiesPanel::_stock_info(const Template& t)
     if (!stock_info) return;
     const StockNote note = stock_note(t);
     stock_info->setText(note.text.toHtmlEscaped());
-    stock_info->setStyleSheet(
-        QStringLiteral("color: ") + (note.too_wide ? theme::DANGER : theme::FAINT) + QStringLiteral(";"));
+    // A style sheet set again re-polishes the label even when it is the same.
+    const QString sheet
+        = QStringLiteral("color: ") + (note.too_wide ? theme::DANGER : theme::FAINT) + QStringLiteral(";");
+    if (stock_info->styleSheet() != sheet) stock_info->setStyleSheet(sheet);
 }
 
 } // namespace orvanta

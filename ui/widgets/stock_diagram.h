@@ -66,7 +66,8 @@ class StockDiagram : public QWidget {
 public:
     explicit StockDiagram(std::shared_ptr<Template> t);
 
-    const std::shared_ptr<Template> t;
+    // The owner may point a kept diagram at another template (then update() it).
+    std::shared_ptr<Template> t;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -63,7 +63,9 @@ TEST(ValueMap, AnswersAlikeBelowAndAboveTheIndexedSize)
             const Value* found = map.find(key);
             const Value* wanted = expected_find(key);
             ASSERT_EQ(found != nullptr, wanted != nullptr) << "step " << step;
-            if (found) EXPECT_EQ(*found, *wanted);
+            if (found) {
+                EXPECT_EQ(*found, *wanted);
+            }
             ASSERT_EQ(map.size(), qsizetype(expected.size()));
         }
         for (size_t i = 0; i < expected.size(); ++i) {

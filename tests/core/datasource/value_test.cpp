@@ -46,7 +46,9 @@ TEST(Value, EveryKindSurvivesCopyMoveAndAssignment)
         const Value moved(std::move(moved_from));
         EXPECT_EQ(moved, c.value);
 
-        if (c.value.kind() != Value::Kind::None) EXPECT_FALSE(c.value == c.other_of_same_kind);
+        if (c.value.kind() != Value::Kind::None) {
+            EXPECT_FALSE(c.value == c.other_of_same_kind);
+        }
 
         // Assigned over a value of every other kind, and back again.
         for (const KindCase& over : cases) {
@@ -59,7 +61,9 @@ TEST(Value, EveryKindSurvivesCopyMoveAndAssignment)
             EXPECT_EQ(target, over.value);
         }
         for (const KindCase& other : cases)
-            if (&other != &c) EXPECT_FALSE(c.value == other.value) << "against " << other.name;
+            if (&other != &c) {
+                EXPECT_FALSE(c.value == other.value) << "against " << other.name;
+            }
     }
 }
 

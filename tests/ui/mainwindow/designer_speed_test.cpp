@@ -45,9 +45,19 @@ protected:
 
     TemplatePtr tpl(int i) { return win->project()->templates[size_t(i)]; }
 
-    // Marks the properties panel's body as it stands; a rebuild puts an unmarked one in its place.
-    void mark_panel() { win->props->widget()->setProperty("seen", true); }
-    bool panel_rebuilt() const { return !win->props->widget()->property("seen").toBool(); }
+    // Marks the properties panel as it stands. A rebuild puts an unmarked body in its place, or
+    // fills the kept template body from settings the window copied anew for it.
+    void mark_panel()
+    {
+        win->props->widget()->setProperty("seen", true);
+        marked_settings = win->_props_shown.settings;
+    }
+    bool panel_rebuilt() const
+    {
+        return !win->props->widget()->property("seen").toBool()
+            || win->_props_shown.settings != marked_settings;
+    }
+    std::shared_ptr<const Template> marked_settings;
 
     // Thumbnails with a clock token would change with the minute: counts hold within one minute.
     struct SameMinute {
@@ -76,14 +86,18 @@ TEST_F(DesignerSpeed, SwitchingDrawsOnlyTheThumbnailsThatChanged)
     SameMinute minute;
     renders = 0;
     win->switch_template(tpl(1)->id);
-    if (minute.held()) EXPECT_EQ(renders, 0) << "nothing a thumbnail shows changed";
+    if (minute.held()) {
+        EXPECT_EQ(renders, 0) << "nothing a thumbnail shows changed";
+    }
     expect_thumbnails_as_drawn_afresh();
 
     // A template changed behind the list's back, and then a new sample value for every label.
     tpl(2)->elements.front()->text = QStringLiteral("מבצע {{מחיר}}");
     renders = 0;
     win->switch_template(tpl(0)->id);
-    if (minute.held()) EXPECT_EQ(renders, 1);
+    if (minute.held()) {
+        EXPECT_EQ(renders, 1);
+    }
     expect_thumbnails_as_drawn_afresh();
     win->project()->fields.front().sample = "9.90";
     renders = 0;
@@ -101,11 +115,15 @@ TEST_F(DesignerSpeed, UndoShowsTheThumbnailOfTheRestoredStateWithoutDrawingIt)
     SameMinute minute;
     renders = 0;
     win->undo->undo();
-    if (minute.held()) EXPECT_EQ(renders, 0) << "the state before the edit was drawn a moment ago";
+    if (minute.held()) {
+        EXPECT_EQ(renders, 0) << "the state before the edit was drawn a moment ago";
+    }
     expect_thumbnails_as_drawn_afresh();
     renders = 0;
     win->undo->redo();
-    if (minute.held()) EXPECT_EQ(renders, 0);
+    if (minute.held()) {
+        EXPECT_EQ(renders, 0);
+    }
     expect_thumbnails_as_drawn_afresh();
 }
 

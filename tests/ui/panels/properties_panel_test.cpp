@@ -77,7 +77,9 @@ TEST_F(PropertiesPanelTest, OldBodyIsHiddenDetachedAndDeletedLater)
 {
     panel.show_for(win.template_, {});
     QPointer<QWidget> old = panel.body();
-    panel.show_for(win.template_, {});
+    const auto el = make("rect", "5d0c2e91");
+    win.t().elements.push_back(el);
+    panel.show_for(win.template_, { el });
     ASSERT_TRUE(old);
     EXPECT_TRUE(old->isHidden());
     EXPECT_EQ(old->parent(), nullptr);
