@@ -40,9 +40,9 @@ QString name_column(const QString& chosen, const QStringList& headers, const std
 Record record_from_row(const std::vector<FieldDef>& fields, const DataRow& row);
 
 // The label records of a loaded table: record_from_row of each row, in order, with the fields as
-// they were at the load, made when one is asked for. Kept made, a table's records only repeated
-// its rows' cells (20 MB for 176,000 rows). A record follows the rows it is bound to, so the owner
-// of both rebinds the two together; it cannot be copied, so no copy outlives or misreads them.
+// they were at the load. A record is made when it is asked for: kept for every row, records would
+// only repeat the rows' cells (20 MB for 176,000 rows). Records follow the rows they are bound to,
+// so their owner binds the two together; they cannot be copied, so no copy outlives the rows.
 class TableRecords {
 public:
     TableRecords() = default;
@@ -51,6 +51,7 @@ public:
 
     // One record a row of `rows` (kept by the caller for as long as this is bound), of `fields`.
     void bind(const std::vector<FieldDef>& fields, const std::vector<DataRow>& rows);
+    void bind(const std::vector<FieldDef>& fields, const std::vector<DataRow>&& rows) = delete;
     void clear();
 
     std::size_t size() const { return rows_ ? rows_->size() : 0; }

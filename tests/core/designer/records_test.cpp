@@ -131,8 +131,9 @@ TEST(Records, RecordsOfATableAreTheRecordsOfItsRows)
             EXPECT_TRUE(records[i].same_keys(records[0])) << i;
         }
     }
+    const std::vector<DataRow> no_rows;
     TableRecords none;
-    none.bind(field_lists[0], {});
+    none.bind(field_lists[0], no_rows);
     EXPECT_TRUE(none.empty());
 }
 
