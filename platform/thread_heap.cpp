@@ -1,5 +1,9 @@
 #include "platform/thread_heap.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -26,6 +30,13 @@ void ready_thread_heap(std::size_t bytes)
         std::free(block);
 #else
     (void)bytes;
+#endif
+}
+
+void release_free_heap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
 #endif
 }
 

@@ -11,4 +11,10 @@ namespace orvanta {
 // growth needs no such call. No memory stays in use. Does nothing elsewhere than glibc.
 void ready_thread_heap(std::size_t bytes);
 
+// Gives the whole free pages inside the C library's heaps back to the system. Scratch that
+// threads freed between blocks still in use (a table reader's row lists and text lookups among the
+// table's cells) stays resident otherwise: glibc only returns free memory at a heap's end. Takes a
+// few milliseconds; does nothing elsewhere than glibc.
+void release_free_heap();
+
 }  // namespace orvanta

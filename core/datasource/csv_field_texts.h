@@ -54,9 +54,15 @@ inline std::uint64_t hash_units(const char16_t* units, std::size_t size)
 // Cell texts are written one after another into shared blocks of UTF-16, each cell a QString that
 // points into its block and holds a reference on it: one allocation for a thousand cells instead
 // of one each, and a table that frees in a few calls. Each text is followed by a 0, as Qt keeps
-// its strings. A block lives as long as one of its cells does.
+// its strings. A block lives as long as one of its cells does, and at least as long as this.
 class TextBlocks {
 public:
+    // Where a kept text lies in the shared blocks.
+    struct Place {
+        std::uint32_t block = 0;
+        std::uint32_t offset = 0; // in UTF-16 units from the block's start
+    };
+
     // Room for up to `units` units and the closing 0; good until the next call.
     char16_t* room(std::size_t units)
     {
@@ -66,24 +72,41 @@ public:
             return own_.data();
         }
         own_ = QStringPrivate();
-        if (!block_.d_ptr() || BLOCK_UNITS - used_ < needed) {
-            block_ = allocate(BLOCK_UNITS);
+        if (blocks_.empty() || BLOCK_UNITS - used_ < needed) {
+            blocks_.push_back(allocate(BLOCK_UNITS));
             used_ = 0;
         }
-        return block_.data() + used_;
+        return blocks_.back().data() + used_;
     }
 
-    // The `size` units at `text`, inside the last room, as a string of its own.
-    QString keep(const char16_t* text, std::size_t size)
+    // The `size` units at `text`, inside the last room, as a string of its own; `place` tells
+    // where when the room was in a shared block.
+    QString keep(const char16_t* text, std::size_t size, std::optional<Place>* place = nullptr)
     {
-        QStringPrivate& holder = own_.d_ptr() ? own_ : block_;
+        const bool shared = !own_.d_ptr();
+        QStringPrivate& holder = shared ? blocks_.back() : own_;
         char16_t* const start = const_cast<char16_t*>(text);
         start[size] = 0;
         holder.d_ptr()->ref();
         QString kept(QStringPrivate(holder.d_ptr(), start, qsizetype(size)));
-        if (&holder == &block_) used_ = std::size_t(start + size + 1 - block_.data());
+        if (shared) {
+            const std::size_t offset = std::size_t(start - holder.data());
+            used_ = offset + size + 1;
+            if (place) *place = Place { std::uint32_t(blocks_.size() - 1), std::uint32_t(offset) };
+        }
         own_ = QStringPrivate();
         return kept;
+    }
+
+    const char16_t* units_at(Place place) const { return blocks_[place.block].data() + place.offset; }
+
+    // The `size` units kept at `place`, as a string that shares them.
+    QString text_at(Place place, std::size_t size)
+    {
+        QStringPrivate& block = blocks_[place.block];
+        block.d_ptr()->ref();
+        return QString(
+            QStringPrivate(block.d_ptr(), const_cast<char16_t*>(units_at(place)), qsizetype(size)));
     }
 
 private:
@@ -98,14 +121,14 @@ private:
         return block;
     }
 
-    QStringPrivate block_;
+    std::vector<QStringPrivate> blocks_; // every shared block, the one being filled last
     std::size_t used_ = 0;
     QStringPrivate own_;
 };
 
 // The trimmed text of each field. Equal texts in one column share one string: a shop's table
-// repeats its units, departments, suppliers and dates on row after row. The last text seen at each
-// slot is kept.
+// repeats its units, departments, suppliers, prices, dates and ingredient lists on row after row.
+// Each column looks its texts up in a table that grows with the distinct texts it has seen.
 class FieldTexts {
 public:
     explicit FieldTexts(CsvEncoding encoding)
@@ -133,43 +156,80 @@ public:
         if (columns_.size() <= column) columns_.resize(column + 1);
         Column& texts = columns_[column];
         if (texts.unshared) return blocks_.keep(text, length);
+        if (!texts.table) texts.resize(FIRST_SLOTS);
         const std::uint64_t hash = hash_units(text, length);
-        if (!texts.table) texts.table = std::make_unique<Slot[]>(SLOTS);
-        Slot& slot = texts.table[hash & (SLOTS - 1)];
-        if (slot.hash == hash && std::size_t(slot.text.size()) == length
-            && same_units(text, reinterpret_cast<const char16_t*>(slot.text.constData()), length)) {
-            ++texts.shared;
-            return slot.text;
+        const std::uint32_t tag = std::uint32_t(hash >> 32);
+        std::size_t at = std::size_t(hash) & texts.mask;
+        for (; texts.table[at].size != 0; at = (at + 1) & texts.mask) {
+            const Slot& slot = texts.table[at];
+            if (slot.tag == tag && slot.size == length
+                && same_units(text, blocks_.units_at(slot.place), length)) {
+                ++texts.shared;
+                return blocks_.text_at(slot.place, length);
+            }
         }
         // A column of codes that never repeat (barcodes, SKUs) is not looked up any more.
         if (++texts.made == TRIAL && texts.shared < TRIAL / 16) {
+            texts = Column();
             texts.unshared = true;
-            texts.table.reset();
             return blocks_.keep(text, length);
         }
-        slot.hash = hash;
-        slot.text = blocks_.keep(text, length);
-        return slot.text;
+        std::optional<TextBlocks::Place> place;
+        QString kept = blocks_.keep(text, length, &place);
+        if (place && texts.filled < (texts.mask + 1) / 2) {
+            texts.table[at] = Slot { *place, std::uint32_t(length), tag };
+            if (++texts.filled == (texts.mask + 1) / 2 && texts.mask + 1 < MOST_SLOTS) grow(texts);
+        }
+        return kept;
     }
 
 private:
-    static constexpr std::size_t SLOTS = 1024;
+    static constexpr std::size_t FIRST_SLOTS = 1024;
+    // A column's table holds at most half this many texts (256 KiB of slots).
+    static constexpr std::size_t MOST_SLOTS = std::size_t(1) << 15;
     static constexpr std::size_t LONGEST = 64; // longer texts rarely repeat
     static constexpr std::size_t COLUMNS = 256;
 
     static constexpr std::size_t TRIAL = 1024; // texts made before a column is judged
 
     struct Slot {
-        std::uint64_t hash = 0;
-        QString text;
+        TextBlocks::Place place;
+        std::uint32_t size = 0; // 0: a free slot (an empty text is never looked up)
+        std::uint32_t tag = 0; // the high half of the text's hash
     };
 
     struct Column {
         std::unique_ptr<Slot[]> table;
+        std::size_t mask = 0;
+        std::size_t filled = 0;
         std::size_t made = 0;
         std::size_t shared = 0;
         bool unshared = false;
+
+        void resize(std::size_t count)
+        {
+            table = std::make_unique<Slot[]>(count);
+            mask = count - 1;
+            filled = 0;
+        }
     };
+
+    // Twice the slots, kept at most half full so that a miss ends after a few probes.
+    void grow(Column& texts) const
+    {
+        std::unique_ptr<Slot[]> old = std::move(texts.table);
+        const std::size_t old_count = texts.mask + 1;
+        texts.resize(old_count * 2);
+        for (std::size_t i = 0; i < old_count; ++i) {
+            const Slot& slot = old[i];
+            if (slot.size == 0) continue;
+            std::size_t at = std::size_t(hash_units(blocks_.units_at(slot.place), slot.size)) & texts.mask;
+            while (texts.table[at].size != 0)
+                at = (at + 1) & texts.mask;
+            texts.table[at] = slot;
+            ++texts.filled;
+        }
+    }
 
     CsvEncoding encoding_;
     TextBlocks blocks_;

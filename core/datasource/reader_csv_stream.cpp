@@ -28,6 +28,8 @@ namespace {
 
 // Read past a piece's end with it, so the record that crosses the end needs no second read.
 constexpr size_t OVERRUN_BYTES = size_t(16) << 10;
+// A file from this size on leaves enough freed scratch to be worth giving back.
+constexpr std::uint64_t RELEASE_BYTES = std::uint64_t(4) << 20;
 // Enough bytes for CSV_SNIFF_CHARS code points of any encoding (four UTF-8 bytes at most each).
 constexpr size_t SNIFF_BYTES = size_t(CSV_SNIFF_CHARS) * 4;
 
@@ -239,7 +241,11 @@ public:
         readers_.clear(); // their buffers and text lookups, before the table's row list is made
         if (not_text_) return std::nullopt;
         if (over_limit_) check_table_cells(max_cells_ + 1, "file", max_cells_);
-        return joined();
+        Table table = joined();
+        // The pieces' row lists and the readers' text lookups were freed among the table's cells:
+        // some megabytes that would stay resident while the table is open.
+        if (layout_.size >= RELEASE_BYTES) release_free_heap();
+        return table;
     }
 
 private:

@@ -106,43 +106,41 @@ Record record_from_row(const std::vector<FieldDef>& fields, const DataRow& row)
     return record;
 }
 
-std::vector<Record> records_from_rows(const std::vector<FieldDef>& fields, const std::vector<DataRow>& rows)
+void TableRecords::bind(const std::vector<FieldDef>& fields, const std::vector<DataRow>& rows)
 {
-    std::vector<Record> records;
-    if (rows.empty()) return records;
-    // Every record has the same keys: each starts as a copy of one shape, so all share its keys.
-    Record shape;
-    for (const FieldDef& field : fields)
-        shape.set(field.name, Value());
-    shape.set(ROW_KEY, Value());
-    std::vector<qsizetype> places;
-    for (const FieldDef& field : fields)
-        places.push_back(shape.index_of(field.name));
-    const qsizetype row_key_place = shape.index_of(ROW_KEY);
-    // Rows of one load share their keys too; a column's place is looked up once for each key list.
-    const DataRow* places_of = nullptr;
-    std::vector<qsizetype> columns(fields.size(), -1);
-    qsizetype row_key_column = -1;
-    records.reserve(rows.size());
-    for (const DataRow& row : rows) {
-        if (!places_of || !row.same_keys(*places_of)) {
-            places_of = &row;
-            for (size_t f = 0; f < fields.size(); ++f)
-                columns[f] = fields[f].column.isEmpty() ? -1 : row.index_of(fields[f].column);
-            row_key_column = row.index_of(ROW_KEY);
-        }
-        Record& record = records.emplace_back(shape);
-        for (size_t f = 0; f < fields.size(); ++f) {
-            if (fields[f].column.isEmpty())
-                record.set_at(places[f], Value(fields[f].sample));
-            else if (columns[f] >= 0)
-                record.set_at(places[f], row.value_at(columns[f]));
-            else
-                record.set_at(places[f], Value());
-        }
-        record.set_at(row_key_place, row_key_column >= 0 ? row.value_at(row_key_column) : Value());
+    rows_ = &rows;
+    fields_ = fields;
+    // The keys in record_from_row's order: a repeated name keeps its first place, the row key last.
+    shape_ = Record();
+    for (const FieldDef& field : fields_)
+        shape_.set(field.name, Value());
+    shape_.set(ROW_KEY, Value());
+    places_.clear();
+    for (const FieldDef& field : fields_)
+        places_.push_back(shape_.index_of(field.name));
+    row_key_place_ = shape_.index_of(ROW_KEY);
+}
+
+void TableRecords::clear()
+{
+    rows_ = nullptr;
+    fields_.clear();
+    shape_ = Record();
+    places_.clear();
+    row_key_place_ = -1;
+}
+
+Record TableRecords::operator[](std::size_t i) const
+{
+    Q_ASSERT(i < size());
+    const DataRow& row = (*rows_)[i];
+    Record record = shape_;
+    for (size_t f = 0; f < fields_.size(); ++f) {
+        const FieldDef& field = fields_[f];
+        record.set_at(places_[f], field.column.isEmpty() ? Value(field.sample) : row.get(field.column));
     }
-    return records;
+    record.set_at(row_key_place_, row.get(ROW_KEY));
+    return record;
 }
 
 std::optional<int> find_row(const std::vector<DataRow>& rows, int shown, const QString& text)

@@ -39,8 +39,33 @@ QString name_column(const QString& chosen, const QStringList& headers, const std
 // when the row lacks it) or, unbound, its sample; then ROW_KEY with the row's number.
 Record record_from_row(const std::vector<FieldDef>& fields, const DataRow& row);
 
-// record_from_row of every row, in order; the records share one list of keys.
-std::vector<Record> records_from_rows(const std::vector<FieldDef>& fields, const std::vector<DataRow>& rows);
+// The label records of a loaded table: record_from_row of each row, in order, with the fields as
+// they were at the load. A record is made when it is asked for: kept for every row, records would
+// only repeat the rows' cells (20 MB for 176,000 rows). Records follow the rows they are bound to,
+// so their owner binds the two together; they cannot be copied, so no copy outlives the rows.
+class TableRecords {
+public:
+    TableRecords() = default;
+    TableRecords(const TableRecords&) = delete;
+    TableRecords& operator=(const TableRecords&) = delete;
+
+    // One record a row of `rows` (kept by the caller for as long as this is bound), of `fields`.
+    void bind(const std::vector<FieldDef>& fields, const std::vector<DataRow>& rows);
+    void bind(const std::vector<FieldDef>& fields, const std::vector<DataRow>&& rows) = delete;
+    void clear();
+
+    std::size_t size() const { return rows_ ? rows_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    // The record of row i (i < size()); every record shares one list of keys.
+    Record operator[](std::size_t i) const;
+
+private:
+    const std::vector<DataRow>* rows_ = nullptr;
+    std::vector<FieldDef> fields_;
+    Record shape_; // the keys in record order, every value none
+    std::vector<qsizetype> places_; // each field's place in shape_
+    qsizetype row_key_place_ = -1;
+};
 
 // The next row after `shown` (wrapping, the shown row last) that has a cell whose displayed text
 // contains `text` stripped of white space; the row number is not searched. None for a blank text,

@@ -32,7 +32,7 @@ void MainWindow::load_data(bool notify)
             data_error = QString::fromUtf8(error.what());
         }
     }
-    records = records_from_rows(project_ ? project_->fields : std::vector<FieldDef>(), rows_);
+    records.bind(project_ ? project_->fields : std::vector<FieldDef>(), rows_);
     row_index = std::min(row_index, std::max(0, int(records.size()) - 1));
     fields_reload();
     preview_set_rows();

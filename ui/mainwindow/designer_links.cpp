@@ -186,7 +186,7 @@ void MainWindow::preview_set_rows()
         const Value number = row.get(ROW_KEY);
         numbers.push_back(number.is_integer() ? int(number.integer()) : 0);
     }
-    preview->set_rows(numbers);
+    preview->set_rows(std::move(numbers));
 }
 
 void MainWindow::preview_set_mode(const QString& mode)

@@ -13,6 +13,7 @@
 //   element_commands.cpp  selection, placement, order and alignment of elements
 //   template_commands.cpp switching, renaming and settings of templates
 //   print_commands.cpp    test print, calibration and printing from the table
+#include "core/designer/records.h"
 #include "core/designer/table_stamp.h"
 #include "ui/mainwindow/drawn_context.h"
 #include "ui/mainwindow/snapshot.h"
@@ -85,7 +86,7 @@ public:
     TemplatePtr template_; // "template" is a keyword; the template shown on the canvas
     QStringList headers_;
     std::vector<DataRow> rows_;
-    std::vector<Record> records;
+    TableRecords records; // bound to rows_
     std::optional<QString> data_error;
     // The data file as the last load found it, to see a table saved again since.
     std::optional<TableStamp> table_stamp_;

@@ -114,9 +114,9 @@ PreviewBar::PreviewBar()
     set_rows({});
 }
 
-void PreviewBar::set_rows(const std::vector<int>& numbers)
+void PreviewBar::set_rows(std::vector<int> numbers)
 {
-    row_numbers = numbers;
+    row_numbers = std::move(numbers);
     const size_t n = row_numbers.size();
     seg->button("data")->setEnabled(n > 0);
     if (n == 0 && seg->value() == QStringLiteral("data")) seg->set("sample");

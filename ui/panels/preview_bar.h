@@ -26,7 +26,7 @@ public:
     PreviewBar();
 
     // The source row number of every loaded record, ascending, in table order; empty without a table.
-    void set_rows(const std::vector<int>& row_numbers);
+    void set_rows(std::vector<int> row_numbers);
     // Makes row i current; an index outside the rows is brought to the nearest row.
     void set_index(int i);
     // "sample" or "data"; another key changes nothing.

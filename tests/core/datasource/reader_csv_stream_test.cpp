@@ -188,6 +188,50 @@ TEST(ReadCsvInPieces, SmallPiecesOnSeveralThreads)
     }
 }
 
+// Equal texts of a column are shared through a lookup that grows with the distinct texts seen: a
+// column of more distinct texts than the lookup ever holds, a small set padded with blanks, codes
+// that never repeat, texts too long to be looked up, and a short text that came in a long field of
+// blanks. Every cell is the text it was written as, whatever the threads and pieces.
+TEST(ReadCsvInPieces, SharedTextsKeepEveryCellItsOwnText)
+{
+    constexpr int ROWS = 60000;
+    std::vector<std::vector<QString>> expected;
+    QByteArray bytes;
+    for (int i = 0; i < ROWS; ++i) {
+        const int many = int((std::int64_t(i) * 7919) % 40000); // 40,000 texts, each met once or twice
+        std::vector<QString> row {
+            QStringLiteral("קוד-%1").arg(i),
+            QStringLiteral("מוצר %1").arg(many),
+            QStringLiteral("ערך %1").arg(i % 300),
+            QStringLiteral(
+                "רכיבים ארוכים מאוד: קמח מלא מים מלח ים שמרים סוכר חום שמן זית כתית מעולה ותבלינים %1")
+                .arg(i % 50),
+            QStringLiteral("ק"),
+        };
+        expected.push_back(row);
+        QByteArray line = row[0].toUtf8() + ',' + row[1].toUtf8() + ",  " + row[2].toUtf8()
+            + QByteArray(i % 3, ' ') + ',' + row[3].toUtf8() + ',';
+        line
+            += i % 997 == 0 ? QByteArray(9000, ' ') + row[4].toUtf8() + QByteArray(10, ' ') : row[4].toUtf8();
+        bytes += line + '\n';
+    }
+    QTemporaryDir dir;
+    const QString path = write_file(dir, QStringLiteral("shared.csv"), bytes);
+    for (const CsvPieces pieces : { CsvPieces { size_t(1) << 20, 1 }, CsvPieces { size_t(64) << 10, 4 } }) {
+        const std::string where = "pieces of " + std::to_string(pieces.piece_bytes) + " on "
+            + std::to_string(pieces.threads) + " threads";
+        const std::optional<Table> table = read_csv_in_pieces(path, 0, MAX_TABLE_CELLS, pieces);
+        ASSERT_TRUE(table.has_value()) << where;
+        ASSERT_EQ(table->size(), expected.size()) << where;
+        for (size_t r = 0; r < expected.size(); ++r) {
+            ASSERT_EQ((*table)[r].size(), expected[r].size()) << where << ", row " << r;
+            for (size_t c = 0; c < expected[r].size(); ++c)
+                ASSERT_EQ((*table)[r][c], Value(expected[r][c]))
+                    << where << ", row " << r << ", column " << c;
+        }
+    }
+}
+
 TEST(ReadCsvInPieces, FailuresCarryTheCauseInHebrew)
 {
     QTemporaryDir dir;

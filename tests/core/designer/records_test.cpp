@@ -121,7 +121,8 @@ TEST(Records, RecordsOfATableAreTheRecordsOfItsRows)
         {},
     };
     for (const auto& fields : field_lists) {
-        const std::vector<Record> records = records_from_rows(fields, rows);
+        TableRecords records;
+        records.bind(fields, rows);
         ASSERT_EQ(records.size(), rows.size());
         for (size_t i = 0; i < rows.size(); ++i) {
             const Record expected = record_from_row(fields, rows[i]);
@@ -130,7 +131,31 @@ TEST(Records, RecordsOfATableAreTheRecordsOfItsRows)
             EXPECT_TRUE(records[i].same_keys(records[0])) << i;
         }
     }
-    EXPECT_TRUE(records_from_rows(field_lists[0], {}).empty());
+    const std::vector<DataRow> no_rows;
+    TableRecords none;
+    none.bind(field_lists[0], no_rows);
+    EXPECT_TRUE(none.empty());
+}
+
+// Records are made from the rows they are bound to when asked, with the fields of the binding: a
+// row changed or added since shows in them, a field changed since does not; a record taken before
+// keeps its own values.
+TEST(Records, TableRecordsFollowTheirRowsAndKeepTheirFields)
+{
+    std::vector<DataRow> rows { row_of({ { "Price", Value("5.90") } }, 2) };
+    std::vector<FieldDef> fields { { "מחיר", "Price", "" }, { "הערה", "", "ידני" } };
+    TableRecords records;
+    records.bind(fields, rows);
+    const Record before = records[0];
+    fields[1].sample = QStringLiteral("אחר");
+    rows = { row_of({ { "Price", Value("6.40") } }, 2), row_of({ { "Price", Value("1.00") } }, 3) };
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].get("מחיר"), Value("6.40"));
+    EXPECT_EQ(records[1].get(ROW_KEY), Value(3));
+    EXPECT_EQ(records[1].get("הערה"), Value("ידני"));
+    EXPECT_EQ(before.get("מחיר"), Value("5.90"));
+    records.clear();
+    EXPECT_TRUE(records.empty());
 }
 
 TEST(Records, SearchWrapsAndTriesTheShownRowLast)

@@ -2,6 +2,7 @@
 
 #include "core/datasource/datasource.h"
 #include "ui/dialogs/print_dialog.h"
+#include "ui/panels/fields_panel.h"
 #include "ui/panels/preview_bar.h"
 #include "ui/widgets/widgets.h"
 
@@ -220,6 +221,38 @@ TEST_F(DataPreview, ASavedTableIsReadAgainWhenDataModeStartsAndBeforeATestPrint)
     win->statusBar()->clearMessage();
     win->test_print();
     EXPECT_EQ(seen.value(2), QStringLiteral("|2")) << "an unchanged file was read again";
+}
+
+// Records are made from the loaded rows when asked: after the file was saved again with other
+// prices and fewer rows and the reload tool pressed, the shown record, the records and the line
+// under the preview are the new ones, while a record taken before still holds its own values.
+TEST_F(DataPreview, RecordsShowTheTableOfTheLastLoad)
+{
+    win->open_project(bound_project(3));
+    win->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    QTest::mouseClick(win->preview->btn_next, Qt::LeftButton);
+    QTest::mouseClick(win->preview->btn_next, Qt::LeftButton);
+    ASSERT_EQ(win->row_index, 2);
+    const Record before = win->current_record();
+    EXPECT_EQ(before.get("מחיר"), Value("3.5"));
+
+    {
+        QFile file(home.file("shop/table.csv"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("שם מוצר,מחיר,קוד\nגבינה לבנה,12.90,2001\nחלב 3%,6.40,2002\n");
+    }
+    QTest::mouseClick(win->fields_panel->btn_reload, Qt::LeftButton);
+    ASSERT_EQ(win->records.size(), 2u);
+    EXPECT_EQ(win->row_index, 1);
+    EXPECT_EQ(win->records[0].get("שם"), Value("גבינה לבנה"));
+    EXPECT_EQ(win->current_record().get("מחיר"), Value("6.40"));
+    EXPECT_EQ(win->current_record().get(ROW_KEY), Value(3));
+    EXPECT_EQ(win->current_record().get("ידני"), Value("קבוע"));
+    EXPECT_EQ(win->record_description(), QStringLiteral("נתונים: שורה 3 באקסל · חלב 3%"));
+    EXPECT_EQ(before.get("שם"), Value("מוצר 3"));
+    EXPECT_EQ(before.get("מחיר"), Value("3.5"));
+    settle();
 }
 
 } // namespace
