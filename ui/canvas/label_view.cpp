@@ -32,7 +32,8 @@ LabelView::LabelView(LabelScene* scene)
     : QGraphicsView(scene)
 {
     setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    setViewportUpdateMode(FullViewportUpdate);
+    // An edit repaints only the boxes it touched: a whole repaint draws every element again.
+    setViewportUpdateMode(MinimalViewportUpdate);
     setDragMode(RubberBandDrag);
     setTransformationAnchor(AnchorUnderMouse);
     setResizeAnchor(AnchorViewCenter);

@@ -44,7 +44,10 @@ void MainWindow::set_template_attr(const QString& attr, const nlohmann::ordered_
     if (!template_) return;
     if (!set_template_field(*template_, attr, value)) return;
     commit(QStringLiteral("tpl:") + attr);
-    if (attr == QLatin1String("dpi")) canvas_rebuild(std::nullopt);
+    if (attr == QLatin1String("dpi"))
+        canvas_rebuild(std::nullopt);
+    else if (attr == QLatin1String("safe_margin"))
+        canvas_stock_changed();
 }
 
 void MainWindow::set_stock_attr(const QString& attr, const nlohmann::ordered_json& value)

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QScreen>
 #include <QTest>
 #include <QTextStream>
 #include <QUndoStack>
@@ -76,6 +77,17 @@ protected:
     }
 
     QImage canvas_pixels() const { return win->canvas->view->viewport()->grab().toImage(); }
+
+    // The canvas as the screen holds it: what the partial repaints left, not a paint made anew.
+    QImage canvas_on_screen() const
+    {
+        QWidget* viewport = win->canvas->view->viewport();
+        const QPoint at = viewport->mapTo(win.get(), QPoint(0, 0));
+        return win->screen()
+            ->grabWindow(win->winId(), at.x(), at.y(), viewport->width(), viewport->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
 
     QImage thumbnail(int row) const
     {
@@ -149,6 +161,53 @@ TEST_F(DesignerFreshPaint, EditUndoSwitchAndRecordShowWhatAFreshDrawingShows)
     win->_preview_row(0);
     step();
     expect_as_drawn_afresh("back to the first record");
+}
+
+// The canvas repaints only where items changed: what stays on screen after moves, resizes, a longer
+// text, a selection and an undo equals the whole canvas painted anew.
+TEST_F(DesignerFreshPaint, PartialRepaintsLeaveWhatAWholePaintShows)
+{
+    const ElementPtr name = win->current_template()->elements[0];
+    const ElementPtr price = win->current_template()->elements[1];
+    const auto expect_screen_as_painted = [&](const char* after) {
+        SCOPED_TRACE(after);
+        const QImage shown = canvas_on_screen();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_TRUE(shown == canvas_pixels().convertToFormat(QImage::Format_RGB32));
+    };
+    expect_screen_as_painted("opening");
+
+    price->x += 7.5;
+    price->y -= 3;
+    win->elements_edited({ price }, QStringLiteral("geo:") + price->id + QStringLiteral(":x"));
+    QApplication::processEvents();
+    expect_screen_as_painted("a move, before the refresh");
+    step();
+    expect_screen_as_painted("a move");
+
+    name->w = 20;
+    name->h = 8;
+    win->elements_edited({ name }, std::nullopt);
+    step();
+    expect_screen_as_painted("a smaller box");
+
+    price->text = QStringLiteral("רק היום {{מחיר}} ₪ לקילו במקום 19.90");
+    win->elements_edited({ price }, std::nullopt);
+    step();
+    expect_screen_as_painted("a longer text");
+
+    win->canvas->view->label_scene()->select_ids({ price->id });
+    step();
+    expect_screen_as_painted("a selection");
+
+    QTest::keyClick(win.get(), Qt::Key_Z, Qt::ControlModifier);
+    step();
+    expect_screen_as_painted("an undo");
+
+    // The safe margin is drawn under the items, on the label itself.
+    win->set_template_attr("safe_margin", 3.5);
+    step();
+    expect_screen_as_painted("a safe margin");
 }
 
 } // namespace
