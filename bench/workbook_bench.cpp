@@ -3,14 +3,11 @@
 // with xlsx2csv and catdoc's xls2csv.
 #include "core/datasource/reader_xls.h"
 #include "core/datasource/reader_xlsx.h"
+#include "tests/support/biff8_writer.h"
 
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
-#include <gsf/gsf-utils.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +16,8 @@
 using namespace orvanta;
 
 namespace {
+
+using namespace orvanta::testing::biff8;
 
 const QString FOLDER = QStringLiteral("/tmp/orvanta_workbook_bench");
 constexpr int BENCH_ROWS = 100000;
@@ -164,55 +163,24 @@ void write_xlsx(const QString& path, bool styled_rows_to_end)
     zip_close(archive);
 }
 
-void put16(std::string& out, unsigned value)
-{
-    out += char(value & 0xFF);
-    out += char((value >> 8) & 0xFF);
-}
-
-void put32(std::string& out, std::uint32_t value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-
-void record(std::string& out, unsigned id, const std::string& body)
-{
-    put16(out, id);
-    put16(out, unsigned(body.size()));
-    out += body;
-}
-
-std::string bof(unsigned type)
-{
-    std::string body;
-    put16(body, 0x0600);
-    put16(body, type);
-    put16(body, 0x0DBB);
-    put16(body, 0x07CC);
-    put32(body, 0);
-    put32(body, 0x0006);
-    return body;
-}
-
 // A BIFF8 workbook of one sheet: 65,000 rows of 12 columns of dates, date-times, prices and
 // whole numbers, stored as an office suite stores them (NUMBER cells, whole numbers as RK cells).
 std::string xls_stream()
 {
     std::string globals;
-    record(globals, 0x0809, bof(0x0005));
+    put_record(globals, 0x0809, bof_body(0x0005));
     std::string body;
     put16(body, 1200);
-    record(globals, 0x0042, body);
+    put_record(globals, 0x0042, body);
     body.clear();
     put16(body, 0);
-    record(globals, 0x0022, body);
+    put_record(globals, 0x0022, body);
     for (int i = 0; i < 18; ++i) {
         body.assign(20, '\0');
         const unsigned format = i == 16 ? 14 : i == 17 ? 22 : 0;
         body[2] = char(format);
         if (i < 15) body[4] = char(0xF5), body[5] = char(0xFF); // style records; 15 is the default cell style
-        record(globals, 0x00E0, body);
+        put_record(globals, 0x00E0, body);
     }
     const std::string sheet_name = "Dates";
     std::string sheet_entry;
@@ -222,21 +190,21 @@ std::string xls_stream()
     sheet_entry += char(0);
     sheet_entry += sheet_name;
     const std::size_t offset_at = globals.size() + 4;
-    record(globals, 0x0085, sheet_entry);
-    record(globals, 0x000A, "");
+    put_record(globals, 0x0085, sheet_entry);
+    put_record(globals, 0x000A, "");
     const std::uint32_t sheet_offset = std::uint32_t(globals.size());
     for (int i = 0; i < 4; ++i)
         globals[offset_at + i] = char((sheet_offset >> (8 * i)) & 0xFF);
 
     std::string sheet;
-    record(sheet, 0x0809, bof(0x0010));
+    put_record(sheet, 0x0809, bof_body(0x0010));
     body.clear();
     put32(body, 0);
     put32(body, XLS_ROWS);
     put16(body, 0);
     put16(body, XLS_COLUMNS);
     put16(body, 0);
-    record(sheet, 0x0200, body);
+    put_record(sheet, 0x0200, body);
     for (int row = 0; row < XLS_ROWS; ++row) {
         for (int column = 0; column < XLS_COLUMNS; ++column) {
             body.clear();
@@ -248,42 +216,31 @@ std::string xls_stream()
                 put16(body, column % 2 ? 17 : 16);
                 const double serial = 40000 + (row + column) % 5000 + (column % 2 ? 0.5213541667 : 0.0);
                 body.append(reinterpret_cast<const char*>(&serial), 8);
-                record(sheet, 0x0203, body);
+                put_record(sheet, 0x0203, body);
                 break;
             }
             case 2: { // a price
                 put16(body, 15);
                 const double price = (row * 7 + column) % 100000 / 100.0;
                 body.append(reinterpret_cast<const char*>(&price), 8);
-                record(sheet, 0x0203, body);
+                put_record(sheet, 0x0203, body);
                 break;
             }
             default: // a whole number, as an RK value
                 put16(body, 15);
                 put32(body, std::uint32_t((row * 13 + column) % 1000000) << 2 | 0x02);
-                record(sheet, 0x027E, body);
+                put_record(sheet, 0x027E, body);
                 break;
             }
         }
     }
-    record(sheet, 0x000A, "");
+    put_record(sheet, 0x000A, "");
     return globals + sheet;
 }
 
 void write_xls(const QString& path)
 {
-    gsf_init();
-    GError* error = nullptr;
-    GsfOutput* sink = gsf_output_stdio_new(QFile::encodeName(path).constData(), &error);
-    GsfOutfile* document = gsf_outfile_msole_new(sink);
-    GsfOutput* stream = gsf_outfile_new_child(document, "Workbook", FALSE);
-    const std::string bytes = xls_stream();
-    gsf_output_write(stream, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
-    gsf_output_close(stream);
-    g_object_unref(stream);
-    gsf_output_close(GSF_OUTPUT(document));
-    g_object_unref(document);
-    g_object_unref(sink); // closed with the document
+    write_workbook(path, xls_stream());
 }
 
 QString bench_file(const char* name)

@@ -2,13 +2,10 @@
 #include "core/datasource/datasource.h"
 #include "core/datasource/reader_xls.h"
 #include "tests/core/datasource/workbook_fixture.h"
+#include "tests/support/biff8_writer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
-#include <gsf/gsf-utils.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <tuple>
@@ -109,35 +106,7 @@ TEST(ReaderXls, FarCornerCellCostsOnlyTheCellsTheFileHolds)
 
 namespace {
 
-void put16(std::string& out, unsigned value)
-{
-    out += char(value & 0xFF);
-    out += char((value >> 8) & 0xFF);
-}
-
-void put32(std::string& out, std::uint32_t value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-
-void put_record(std::string& out, unsigned id, const std::string& body)
-{
-    put16(out, id);
-    put16(out, unsigned(body.size()));
-    out += body;
-}
-
-std::string bof_body(unsigned type)
-{
-    std::string body;
-    put16(body, 0x0600);
-    put16(body, type);
-    put32(body, 0);
-    put32(body, 0);
-    put32(body, 0x0006);
-    return body;
-}
+using namespace orvanta::testing::biff8;
 
 // A BIFF8 workbook stream of one sheet: the DIMENSIONS record claims `claimed_rows` rows of
 // `claimed_columns` columns, and `cells` (row, column, number) are written as NUMBER records in
@@ -185,24 +154,6 @@ std::string biff8_stream(std::uint32_t claimed_rows, unsigned claimed_columns,
     return globals + sheet;
 }
 
-bool write_xls(const QString& path, const std::string& stream)
-{
-    gsf_init();
-    GError* error = nullptr;
-    GsfOutput* sink = gsf_output_stdio_new(QFile::encodeName(path).constData(), &error);
-    if (!sink) return false;
-    GsfOutfile* document = gsf_outfile_msole_new(sink);
-    GsfOutput* child = gsf_outfile_new_child(document, "Workbook", FALSE);
-    const bool written
-        = gsf_output_write(child, stream.size(), reinterpret_cast<const guint8*>(stream.data()));
-    gsf_output_close(child);
-    g_object_unref(child);
-    gsf_output_close(GSF_OUTPUT(document));
-    g_object_unref(document);
-    g_object_unref(sink);
-    return written;
-}
-
 } // namespace
 
 // A long sheet has its rows made ready on other threads from its DIMENSIONS record; the cells
@@ -224,7 +175,7 @@ TEST(ReaderXls, LongSheetIsShapedByItsCellsNotItsDimensions)
     cells.emplace_back(5000, 2, 50002.5);
     QTemporaryDir folder;
     const QString path = folder.filePath("long.xls");
-    ASSERT_TRUE(write_xls(path, biff8_stream(ROWS + 10000, 6, cells)));
+    ASSERT_TRUE(write_workbook(path, biff8_stream(ROWS + 10000, 6, cells)));
     for (const long max_rows : { 0L, 12345L }) {
         SCOPED_TRACE(max_rows);
         const Table table = read_xls(path, "", max_rows);
