@@ -153,7 +153,11 @@ QIcon MainWindow::template_icon(const Template& t, const QImage* img) const
         ctx.show_tokens = false;
         label = renderer(t, project_.get(), ctx);
     }
-    const QImage mono = mono_preview(label);
+    return template_icon_of_mono(mono_preview(label));
+}
+
+QIcon MainWindow::template_icon_of_mono(const QImage& mono)
+{
     const double W = 156;
     const double H = 104;
     QPixmap pixmap(156, 104);

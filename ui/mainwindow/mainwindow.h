@@ -214,6 +214,8 @@ public:
     void _thermal(bool on);
     void _zoom(double factor);
     QIcon template_icon(const Template& t, const QImage* img = nullptr) const;
+    // The thumbnail of a label already in its printed form.
+    static QIcon template_icon_of_mono(const QImage& mono);
     // The thumbnail of a row of the templates list: drawn again only when it would differ.
     QIcon list_thumbnail(const Template& t);
 

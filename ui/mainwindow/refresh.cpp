@@ -28,16 +28,18 @@ void MainWindow::_do_refresh()
     const std::vector<RenderWarning> warnings
         = distinct_warnings(unmapped_warnings(*template_), *ctx.warnings);
     canvas_show_marks(warnings, label);
+    // The thumbnail and the thermal view share one printed form of the label.
+    const QImage mono = show_tokens ? QImage() : mono_preview(label);
     // A thumbnail never shows field names.
     if (!show_tokens) {
-        const QIcon thumbnail = template_icon(*template_, &label);
+        const QIcon thumbnail = template_icon_of_mono(mono);
         thumbs.store(*template_, ctx, thumbnail);
         templates_set_icon(template_->id, thumbnail);
     }
     preview_set_warnings(warnings);
     preview_set_summary(
         preview_mode == QLatin1String("data") && !records.empty() ? row_name(row_index) : QString());
-    canvas_set_thermal(thermal && !show_tokens ? std::optional<QImage>(mono_preview(label)) : std::nullopt);
+    canvas_set_thermal(thermal && !show_tokens ? std::optional<QImage>(mono) : std::nullopt);
 }
 
 QIcon MainWindow::list_thumbnail(const Template& t)

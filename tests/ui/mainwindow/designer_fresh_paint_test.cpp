@@ -3,6 +3,7 @@
 // canvas, the thumbnails and the label equal the same drawn with nothing remembered.
 #include "tests/ui/mainwindow/window_fixture.h"
 
+#include "core/printing/mono.h"
 #include "core/render/render_text.h"
 #include "ui/canvas/canvas_widget.h"
 #include "ui/canvas/label_scene.h"
@@ -10,6 +11,7 @@
 #include "ui/panels/templates_panel.h"
 
 #include <QApplication>
+#include <QGraphicsPixmapItem>
 #include <QListWidget>
 #include <QScreen>
 #include <QTest>
@@ -208,6 +210,16 @@ TEST_F(DesignerFreshPaint, PartialRepaintsLeaveWhatAWholePaintShows)
     win->set_template_attr("safe_margin", 3.5);
     step();
     expect_screen_as_painted("a safe margin");
+
+    // The thermal view shows the label's printed form over the items, as converted afresh.
+    win->_thermal(true);
+    step();
+    expect_screen_as_painted("the thermal view");
+    const QGraphicsPixmapItem* overlay = win->canvas->view->label_scene()->thermal_item;
+    ASSERT_NE(overlay, nullptr);
+    Context ctx = win->make_ctx();
+    const QImage printed = mono_preview(render_template(*win->current_template(), win->project(), ctx));
+    EXPECT_TRUE(overlay->pixmap().toImage() == QPixmap::fromImage(printed).toImage());
 }
 
 } // namespace
