@@ -32,8 +32,7 @@ LabelView::LabelView(LabelScene* scene)
     : QGraphicsView(scene)
 {
     setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    // An edit repaints only the boxes it touched: a whole repaint draws every element again.
-    setViewportUpdateMode(MinimalViewportUpdate);
+    setViewportUpdateMode(FullViewportUpdate);
     setDragMode(RubberBandDrag);
     setTransformationAnchor(AnchorUnderMouse);
     setResizeAnchor(AnchorViewCenter);

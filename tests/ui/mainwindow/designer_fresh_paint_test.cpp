@@ -165,9 +165,9 @@ TEST_F(DesignerFreshPaint, EditUndoSwitchAndRecordShowWhatAFreshDrawingShows)
     expect_as_drawn_afresh("back to the first record");
 }
 
-// The canvas repaints only where items changed: what stays on screen after moves, resizes, a longer
-// text, a selection and an undo equals the whole canvas painted anew.
-TEST_F(DesignerFreshPaint, PartialRepaintsLeaveWhatAWholePaintShows)
+// What stays on screen after moves, resizes, a longer text, a selection, an undo, a safe margin and
+// the thermal view equals the whole canvas painted anew.
+TEST_F(DesignerFreshPaint, ScreenAfterEditsShowsWhatAWholePaintShows)
 {
     const ElementPtr name = win->current_template()->elements[0];
     const ElementPtr price = win->current_template()->elements[1];
