@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 namespace orvanta {
 
@@ -116,13 +117,18 @@ bool PieceSplitter::find_list()
 // searching from the end: only the last one counts.
 void PieceSplitter::note_item_starts(std::size_t from)
 {
-    for (std::size_t at = pending_.rfind(item_open_); at != std::string::npos && at >= from && at > 0;
-         at = pending_.rfind(item_open_, at - 1)) {
-        const std::size_t after = at + item_open_.size();
+    // The search never goes back past `from`: searching a long item (a huge cell) back to its
+    // start at every chunk would cost the square of its length.
+    const std::string_view fresh = std::string_view(pending_).substr(from);
+    for (std::size_t at = fresh.rfind(item_open_); at != std::string_view::npos;
+         at = at == 0 ? std::string_view::npos : fresh.rfind(item_open_, at - 1)) {
+        const std::size_t start = from + at;
+        if (start == 0) return;
+        const std::size_t after = start + item_open_.size();
         if (after >= pending_.size()) continue; // decided with the next bytes
         const char next = pending_[after];
         if (next == ' ' || next == '>' || next == '/' || next == '\t' || next == '\n' || next == '\r') {
-            last_item_ = at;
+            last_item_ = start;
             return;
         }
     }
