@@ -3,7 +3,7 @@
 #include "core/datasource/data_error.h"
 #include "core/datasource/datasource.h"
 #include "core/datasource/xlsx_archive.h"
-#include "core/datasource/xlsx_pieces.h"
+#include "core/datasource/xlsx_split.h"
 #include "core/datasource/xlsx_workbook.h"
 #include "core/datasource/xml_stream.h"
 #include "platform/cpu_cores.h"

@@ -1,4 +1,4 @@
-#include "core/datasource/xlsx_pieces.h"
+#include "core/datasource/xlsx_split.h"
 
 #include "core/datasource/data_error.h"
 #include "core/datasource/xml_stream.h"
