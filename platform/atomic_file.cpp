@@ -1,4 +1,5 @@
 #include "platform/atomic_file.h"
+#include "platform/atomic_file_calls.h"
 #include "platform/system_error_text.h"
 
 #include <QFile>
@@ -43,7 +44,7 @@ void sync_folder(const QByteArray& folder)
 {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    save_system_calls().fsync(fd);
     ::close(fd);
 }
 
@@ -126,6 +127,12 @@ int create_temporary(const QByteArray& target, mode_t mode, QByteArray& temporar
 
 } // namespace
 
+SaveSystemCalls& save_system_calls()
+{
+    static SaveSystemCalls calls { ::fsync, ::rename };
+    return calls;
+}
+
 void write_file_atomically(const QString& path, QByteArrayView bytes, FileAccess access)
 {
     const QByteArray target = QFile::encodeName(path);
@@ -143,8 +150,10 @@ void write_file_atomically(const QString& path, QByteArrayView bytes, FileAccess
 
     // The lock is held until after the rename, so no cleanup takes the temporary from under it.
     int error_number = 0;
-    if (!write_all(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) error_number = errno;
-    if (error_number == 0 && ::rename(temporary.constData(), target.constData()) != 0) error_number = errno;
+    const SaveSystemCalls& calls = save_system_calls();
+    if (!write_all(fd, bytes.data(), bytes.size()) || calls.fsync(fd) != 0) error_number = errno;
+    if (error_number == 0 && calls.rename(temporary.constData(), target.constData()) != 0)
+        error_number = errno;
     if (error_number != 0) ::unlink(temporary.constData());
     // The bytes are on the disk already (fsync), so closing cannot lose them.
     ::close(fd);

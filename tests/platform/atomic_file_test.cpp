@@ -1,4 +1,5 @@
 #include "platform/atomic_file.h"
+#include "platform/atomic_file_calls.h"
 #include "tests/support/second_program.h"
 
 #include <QDir>
@@ -8,9 +9,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <mutex>
+#include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace orvanta;
 
@@ -76,6 +82,130 @@ TEST(AtomicFile, FailureLeavesTheOldFileWhole)
     EXPECT_EQ(read_bytes(path), "new");
 }
 
+namespace {
+
+// One system call of a save as the kernel saw it: the fsync's file named from its descriptor
+// with the bytes it held at that moment, or the rename's two paths.
+struct SaveCall {
+    QByteArray call;
+    QByteArray path;
+    qint64 bytes_at_sync = -1;
+    QByteArray renamed_to;
+};
+
+std::mutex recorded_mutex;
+std::vector<SaveCall> recorded_calls;
+
+QByteArray path_of_descriptor(int fd)
+{
+    char target[4096];
+    const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+    return length < 0 ? QByteArray("<unknown>") : QByteArray(target, length);
+}
+
+int recording_fsync(int fd)
+{
+    struct stat status { };
+    ::fstat(fd, &status);
+    {
+        const std::lock_guard lock(recorded_mutex);
+        recorded_calls.push_back({ "fsync", path_of_descriptor(fd), qint64(status.st_size), {} });
+    }
+    return ::fsync(fd);
+}
+
+int recording_rename(const char* from_path, const char* to_path)
+{
+    {
+        const std::lock_guard lock(recorded_mutex);
+        recorded_calls.push_back({ "rename", from_path, -1, to_path });
+    }
+    return ::rename(from_path, to_path);
+}
+
+// Puts the recorders in for the life of the object and gives the real calls back after.
+class RecordedSaveCalls {
+public:
+    RecordedSaveCalls()
+        : real_(save_system_calls())
+    {
+        recorded_calls.clear();
+        save_system_calls() = { recording_fsync, recording_rename };
+    }
+    ~RecordedSaveCalls() { save_system_calls() = real_; }
+    RecordedSaveCalls(const RecordedSaveCalls&) = delete;
+    RecordedSaveCalls& operator=(const RecordedSaveCalls&) = delete;
+
+    std::vector<SaveCall> calls() const
+    {
+        const std::lock_guard lock(recorded_mutex);
+        return recorded_calls;
+    }
+
+private:
+    SaveSystemCalls real_;
+};
+
+std::string describe(const std::vector<SaveCall>& calls)
+{
+    std::string text;
+    for (const SaveCall& c : calls)
+        text += c.call.toStdString() + " " + c.path.toStdString() + " " + std::to_string(c.bytes_at_sync)
+            + " " + c.renamed_to.toStdString() + "\n";
+    return text;
+}
+
+} // namespace
+
+// A power cut after a save must find the old file or the new one whole. The kernel may write a
+// renamed file's data long after the rename, so the temporary is synced with every byte in it
+// before the rename makes it the file, and the folder after, so the new entry outlives a crash.
+TEST(AtomicFile, DataReachesTheDiskBeforeTheRename)
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool file_exists;
+        FileAccess access;
+    } cases[] = {
+        /* 0 */ { "new file", "first", false, FileAccess::Shared },
+        /* 1 */ { "replaced file", QByteArray(1 << 20, 'x'), true, FileAccess::Shared },
+        /* 2 */ { "secret file", "key", false, FileAccess::OwnerOnly },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const QByteArray name = "saved" + QByteArray::number(qulonglong(i)) + ".json";
+        const QByteArray target = folder + '/' + name;
+        if (c.file_exists) write_file_atomically(QFile::decodeName(target), "old");
+        std::vector<SaveCall> calls;
+        {
+            RecordedSaveCalls recorder;
+            write_file_atomically(QFile::decodeName(target), c.bytes, c.access);
+            calls = recorder.calls();
+        }
+        ASSERT_EQ(read_bytes(QFile::decodeName(target)), c.bytes);
+
+        const auto renamed = std::find_if(calls.begin(), calls.end(),
+            [&](const SaveCall& call) { return call.call == "rename" && call.renamed_to == target; });
+        ASSERT_NE(renamed, calls.end()) << describe(calls);
+        const QByteArray temporary = renamed->path;
+        EXPECT_TRUE(temporary.startsWith(target + '.') && temporary.endsWith(".tmp")) << describe(calls);
+        const auto file_synced = std::find_if(calls.begin(), renamed, [&](const SaveCall& call) {
+            return call.call == "fsync" && call.path == temporary && call.bytes_at_sync == c.bytes.size();
+        });
+        EXPECT_NE(file_synced, renamed) << "no fsync of the whole temporary before the rename\n"
+                                        << describe(calls);
+        const auto folder_synced = std::find_if(renamed, calls.end(),
+            [&](const SaveCall& call) { return call.call == "fsync" && call.path == folder; });
+        EXPECT_NE(folder_synced, calls.end()) << "no fsync of the folder after the rename\n"
+                                              << describe(calls);
+    }
+    EXPECT_TRUE(temporary_files(dir.path()).isEmpty());
+}
+
 // A file made read-only (no write permission for anyone) keeps its content, for root too; once
 // writable again it is replaced as any other.
 TEST(AtomicFile, ReadOnlyFileIsNotReplaced)
@@ -135,7 +265,8 @@ TEST(AtomicFile, TwoProgramsSaveOneFile)
         const QByteArray bytes = read_bytes(path);
         ++reads;
         if (bytes != version('0') && bytes != version('A') && bytes != version('B')) ++torn;
-        for (auto& program : programs) program->waitForFinished(0);
+        for (auto& program : programs)
+            program->waitForFinished(0);
     }
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
     for (auto& program : programs) {
@@ -145,7 +276,8 @@ TEST(AtomicFile, TwoProgramsSaveOneFile)
     }
     const QByteArray last = read_bytes(path);
     EXPECT_TRUE(last == version('A') || last == version('B'));
-    EXPECT_TRUE(temporary_files(dir.path()).isEmpty()) << temporary_files(dir.path()).join(u' ').toStdString();
+    EXPECT_TRUE(temporary_files(dir.path()).isEmpty())
+        << temporary_files(dir.path()).join(u' ').toStdString();
 }
 
 // The second program's part of the test above.

@@ -131,6 +131,8 @@ TEST(CanvasGeometry, BestOffsetPicksNearestThenEarliest)
     const SnapTargets label = label_targets(50, 30, 2.5);
     const SnapTargets narrow_margin = label_targets(50, 30, 1.0);
     const SnapTargets forty = label_targets(40, 30, 2.0);
+    SnapTargets with_box = forty; // another element from 10 to 18 mm: 0, 2, 20, 38, 40, 10, 14, 18
+    add_box_targets(with_box, QRectF(10, 5, 8, 4));
     struct Case {
         std::vector<double> vals;
         std::vector<double> cands;
@@ -156,6 +158,15 @@ TEST(CanvasGeometry, BestOffsetPicksNearestThenEarliest)
         { { 9.7, 15.0, 20.3 }, { 10.0, 20.0 }, 0.75, SnapHit { 0.3, 10.0 } },
         // 8: at 1 px/mm the reach is 6 mm
         { { 19.0 }, { 25.0 }, 6.0, SnapHit { 6.0, 25.0 } },
+        // 9: 20 (1.2 away) and another element's right edge 18 (0.8 away) in reach: the nearer,
+        // though listed later
+        { { 18.8 }, with_box.xs, 1.5, SnapHit { -0.8, 18 } },
+        // 10: the same two targets, now the label centre nearer
+        { { 19.3 }, with_box.xs, 1.5, SnapHit { 0.7, 20 } },
+        // 11: the left edge reaches 14 (0.6) but the centre reaches 20 (0.4): the centre's pair
+        { { 14.6, 19.6, 24.6 }, with_box.xs, 0.75, SnapHit { 0.4, 20 } },
+        // 12: left 0.6 from 10, centre 0.35 from 14, right 0.1 from 18: the right edge's pair
+        { { 9.4, 13.65, 17.9 }, with_box.xs, 0.75, SnapHit { 0.1, 18 } },
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -180,6 +191,10 @@ TEST(CanvasGeometry, NearestTargetOfOneEdge)
         { 1.0, 1.2, 0.0 }, // 2: 0 and 2 equally near at zoom 5: the earlier
         { 2.75, 0.75, 2.0 }, // 3: exactly tol
         { 2.76, 0.75, std::nullopt }, // 4
+        { 1.3, 1.5, 2.0 }, // 5: 0 (1.3) and 2 (0.7) in reach: the nearer, though later
+        { 0.6, 1.5, 0.0 }, // 6: 0 (0.6) and 2 (1.4) in reach: the nearer, the earlier
+        { 38.9, 1.2, 38.0 }, // 7: 38 (0.9) before 40 (1.1)
+        { 39.2, 1.2, 40.0 }, // 8: 40 (0.8) after 38 (1.2)
     };
     for (const Case& c : cases)
         EXPECT_EQ(nearest_target(c.v, label.xs, c.tol), c.want) << c.v;

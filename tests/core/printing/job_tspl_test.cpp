@@ -90,3 +90,44 @@ TEST(JobTspl, FillerBitsPrintWhite)
         EXPECT_EQ(uchar(job[head.size() + y * 51 + 50]), 0x7F);
     }
 }
+
+TEST(JobTspl, SizeCoversTheWholeLinerRow)
+{
+    // The printer sizes its page from SIZE, so it must hold every column, the gaps between them and
+    // both side margins: 2 × side margin + c × width + (c − 1) × gap. The bitmap of a composed row
+    // spans the same liner at 203 dpi (round(liner × 203 / 25.4) dots), so the two must agree.
+    struct Case {
+        double width, height;
+        int columns;
+        double col_gap, side_margin;
+        QByteArray head; // the header and the first BITMAP up to its data
+    };
+    const Case cases[] = {
+        /*0: 2 × 50 + 3 = 103 mm, 823 dots */
+        { 50, 30, 2, 3, 0, "SIZE 103 mm,30 mm\r\nGAP 3 mm,0 mm\r\nCLS\r\nBITMAP 0,0,103,240,0," },
+        /*1: 2 × 2 + 50 = 54 mm, 432 dots */
+        { 50, 30, 1, 0, 2, "SIZE 54 mm,30 mm\r\nGAP 3 mm,0 mm\r\nCLS\r\nBITMAP 0,0,54,240,0," },
+        /*2: 2 × 2 + 2 × 50 + 3 = 107 mm, 855 dots */
+        { 50, 30, 2, 3, 2, "SIZE 107 mm,30 mm\r\nGAP 3 mm,0 mm\r\nCLS\r\nBITMAP 0,0,107,240,0," },
+        /*3: 2 × 1.5 + 3 × 32 + 2 × 2.5 = 104 mm, 831 dots; 25 mm is 200 dots */
+        { 32, 25, 3, 2.5, 1.5, "SIZE 104 mm,25 mm\r\nGAP 3 mm,0 mm\r\nCLS\r\nBITMAP 0,0,104,200,0," },
+        /*4: 2 × 0.8 + 4 × 25.4 = 103.2 mm, 825 dots */
+        { 25.4, 30, 4, 0, 0.8, "SIZE 103.2 mm,30 mm\r\nGAP 3 mm,0 mm\r\nCLS\r\nBITMAP 0,0,104,240,0," },
+        /*5: no columns count as one: 2 × 1 + 50 = 52 mm, 416 dots */
+        { 50, 30, 0, 3, 1, "SIZE 52 mm,30 mm\r\nGAP 3 mm,0 mm\r\nCLS\r\nBITMAP 0,0,52,240,0," },
+        /*6: 0.5 + 99.999999 + 2 = 102.499999 mm, six digits give 102.5; 819 dots */
+        { 33.333333, 30, 3, 1, 0.25, "SIZE 102.5 mm,30 mm\r\nGAP 3 mm,0 mm\r\nCLS\r\nBITMAP 0,0,103,240,0," },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        Template t;
+        t.width = c.width;
+        t.height = c.height;
+        t.columns = c.columns;
+        t.col_gap = c.col_gap;
+        t.side_margin = c.side_margin;
+        const QImage label = white_raster(qRound(c.width * 203 / 25.4), qRound(c.height * 203 / 25.4));
+        const QByteArray job = build_tspl(t, compose_rows(t, { { label, 1 } }));
+        EXPECT_EQ(job.left(c.head.size()), c.head) << "case " << i;
+    }
+}

@@ -199,6 +199,39 @@ TEST(RenderValues, EmptyRulesAndWarningOrder)
         /* 11: a field-bound picture whose field is missing warns but is not drawn */
         { Element { .type = "image", .x = 5, .y = 5, .w = 30, .h = 15, .source = "field", .field = "nope" },
             { missing("nope") }, false },
+        /* 12: hidden only when every token is blank: a value before a blank one keeps the text */
+        { Element { .type = "text",
+              .x = 5,
+              .y = 5,
+              .w = 30,
+              .h = 15,
+              .source = "mixed",
+              .text = "{{name}} {{code}}",
+              .hide_empty = true,
+              .invert = true },
+            {}, true },
+        /* 13 */
+        { Element { .type = "text",
+              .x = 5,
+              .y = 5,
+              .w = 30,
+              .h = 15,
+              .source = "mixed",
+              .text = "{{code}} {{name}}",
+              .hide_empty = true,
+              .invert = true },
+            {}, true },
+        /* 14: every token blank hides it, whatever text stands between them */
+        { Element { .type = "text",
+              .x = 5,
+              .y = 5,
+              .w = 30,
+              .h = 15,
+              .source = "mixed",
+              .text = "{{code}} / {{code}}",
+              .hide_empty = true,
+              .invert = true },
+            {}, false },
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];

@@ -320,6 +320,11 @@ TEST(Tokens, SourcesAndEmptiness)
         /*10*/ { { "field", "price", "ignored", {} }, false, "12.5", false, {} },
         /*11*/ { { "mixed", "", "{{gone}} {{price}}", {} }, true, "{{gone}} {{price}}", false, {} },
         /*12*/ { { "other", "", "{{price}}", {} }, false, "12.5", false, {} },
+        // one token with a value keeps the text, wherever the blank ones stand
+        /*13*/ { { "mixed", "", "{{price}} {{blank}}", {} }, false, "12.5   ", false, {} },
+        /*14*/ { { "mixed", "", "{{price}}{{none}}", {} }, false, "12.5", false, {} },
+        /*15*/ { { "mixed", "", "{{none}}{{price}}{{blank}}", {} }, false, "12.5  ", false, {} },
+        /*16*/ { { "mixed", "", "{{blank}} - {{none}}", {} }, false, "   - ", true, {} },
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
