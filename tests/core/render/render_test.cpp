@@ -148,6 +148,18 @@ TEST(RenderValues, EmptyRulesAndWarningOrder)
     const auto missing = [](const char* name) {
         return QStringLiteral("השדה \"") + QString::fromUtf8(name) + QStringLiteral("\" לא קיים בנתונים");
     };
+    // A mixed text on a black box (its box shows whether it was drawn), hidden when empty.
+    const auto hidden_when_empty = [](const char* text) {
+        return Element { .type = "text",
+            .x = 5,
+            .y = 5,
+            .w = 30,
+            .h = 15,
+            .source = "mixed",
+            .text = text,
+            .hide_empty = true,
+            .invert = true };
+    };
     const Case cases[] = {
         /* 0 */ { Element { .type = "barcode", .x = 5, .y = 5, .w = 30, .h = 15, .text = "  " },
             { static_empty }, false },
@@ -200,38 +212,10 @@ TEST(RenderValues, EmptyRulesAndWarningOrder)
         { Element { .type = "image", .x = 5, .y = 5, .w = 30, .h = 15, .source = "field", .field = "nope" },
             { missing("nope") }, false },
         /* 12: hidden only when every token is blank: a value before a blank one keeps the text */
-        { Element { .type = "text",
-              .x = 5,
-              .y = 5,
-              .w = 30,
-              .h = 15,
-              .source = "mixed",
-              .text = "{{name}} {{code}}",
-              .hide_empty = true,
-              .invert = true },
-            {}, true },
-        /* 13 */
-        { Element { .type = "text",
-              .x = 5,
-              .y = 5,
-              .w = 30,
-              .h = 15,
-              .source = "mixed",
-              .text = "{{code}} {{name}}",
-              .hide_empty = true,
-              .invert = true },
-            {}, true },
+        { hidden_when_empty("{{name}} {{code}}"), {}, true },
+        /* 13 */ { hidden_when_empty("{{code}} {{name}}"), {}, true },
         /* 14: every token blank hides it, whatever text stands between them */
-        { Element { .type = "text",
-              .x = 5,
-              .y = 5,
-              .w = 30,
-              .h = 15,
-              .source = "mixed",
-              .text = "{{code}} / {{code}}",
-              .hide_empty = true,
-              .invert = true },
-            {}, false },
+        { hidden_when_empty("{{code}} / {{code}}"), {}, false },
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
