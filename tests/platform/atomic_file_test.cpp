@@ -84,7 +84,7 @@ TEST(AtomicFile, FailureLeavesTheOldFileWhole)
 
 namespace {
 
-// One system call of a save as the kernel saw it: the fsync's file named from its descriptor
+// One system call of a save as it was made: the fsync's file named from its descriptor
 // with the bytes it held at that moment, or the rename's two paths.
 struct SaveCall {
     QByteArray call;
