@@ -3,6 +3,7 @@
 #include "core/model/number_text.h"
 #include "core/remote/catalog.h"
 #include "core/remote/phone_job.h"
+#include "platform/secret_store.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
@@ -207,6 +208,18 @@ void RemoteService::hello()
             failure = RelayFailure { error.message(), error.code() };
         }
         workers->with_receiver([&](RemoteService* service) { emit service->_hello(answer, failure); });
+    });
+}
+
+void RemoteService::open_keyring()
+{
+    std::shared_ptr<Workers> workers = workers_;
+    secret_store()->request_unlock([workers] {
+        workers->with_receiver([](RemoteService* service) {
+            // A hello queued on a service that is gone meanwhile is dropped with it.
+            QMetaObject::invokeMethod(
+                service, [service] { service->hello(); }, Qt::QueuedConnection);
+        });
     });
 }
 
