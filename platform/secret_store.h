@@ -50,8 +50,9 @@ using SecretStoreFactory = std::function<std::shared_ptr<SecretStore>()>;
 // Seals with AES-256-GCM under a random key in key_file, created owner-only on first use.
 std::shared_ptr<SecretStore> make_sealed_file_store(const QString& key_file);
 
-// The desktop secret service when the session has one, else the sealed file store with its key
-// in the application data folder. Tokens of either kind are read back by both.
+// The desktop secret service when the session has one whose default keyring is open and takes the
+// secret within a few seconds, else the sealed file store with its key in the application data
+// folder; it never prompts by itself. Tokens of either kind are read back by both.
 std::shared_ptr<SecretStore> make_default_secret_store();
 
 // The store the station configuration uses: the default unless a test put another in place.

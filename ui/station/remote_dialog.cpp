@@ -92,6 +92,8 @@ RemoteDialog::RemoteDialog(WindowApi* main_window)
     auto* state_row = new QHBoxLayout();
     state_row->addWidget(state, 1);
     b_keyring = new QPushButton(OPEN_KEYRING_TEXT, this);
+    // Enter keeps its meaning in this window; the keyring's prompt comes only when asked for.
+    b_keyring->setAutoDefault(false);
     state_row->addWidget(b_keyring);
     layout->addLayout(state_row);
 

@@ -21,7 +21,9 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace orvanta;
@@ -278,6 +280,8 @@ public:
     SilentPrompter(const SilentPrompter&) = delete;
     SilentPrompter& operator=(const SilentPrompter&) = delete;
     bool owned() const { return owned_; }
+    // How many prompts the keyring service began with this prompter.
+    static int prompts() { return begun_.load(); }
 
 private:
     // Says yes to the service's call that begins a prompt and never calls back that it is ready.
@@ -286,6 +290,7 @@ private:
     {
         if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL)
             return message;
+        if (g_strcmp0(g_dbus_message_get_member(message), "BeginPrompting") == 0) ++begun_;
         GDBusMessage* reply = g_dbus_message_new_method_reply(message);
         g_dbus_connection_send_message(connection, reply, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
         g_object_unref(reply);
@@ -294,6 +299,7 @@ private:
     }
     GDBusConnection* connection_ = nullptr;
     bool owned_ = false;
+    static inline std::atomic<int> begun_ { 0 };
 };
 
 enum class Bus { none, without_service, on_demand };
@@ -366,6 +372,11 @@ QStringList files_holding(const QString& folder, const QByteArray& bytes)
         if (read_all(path).contains(bytes)) found << path;
     }
     return found;
+}
+
+void PrintTo(const World& world, std::ostream* out)
+{
+    *out << world.name;
 }
 
 class RealKeyringWorld : public ::testing::TestWithParam<World> { };
@@ -495,8 +506,11 @@ TEST(RealKeyring, DISABLED_OneStartOfTheProgram)
         // The action that opens the keyring: its prompt stands unanswered and holds nothing.
         QElapsedTimer asked;
         asked.start();
+        EXPECT_EQ(SilentPrompter::prompts(), 0) << "nothing prompts before the shop asks";
         service->open_keyring();
         EXPECT_LT(asked.elapsed(), 1000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return SilentPrompter::prompts() == 1; }, 30000))
+            << "the keyring's own prompt stands";
         ASSERT_TRUE(advance_to_hello(HELLO_MS));
         EXPECT_TRUE(service->waiting_for_keyring());
         // The shop opens the keyring (as a log-in with the password does): a hello of the usual pace
@@ -534,6 +548,9 @@ TEST(RealKeyring, DISABLED_OneStartOfTheProgram)
     EXPECT_EQ(QFile::exists(QDir(data).filePath("station-key.bin")), key_lives == "sealed");
     if (phase == "again") {
         EXPECT_EQ(read_all(file), before) << "a restart changes nothing of the file";
+    }
+    if (prompter) {
+        EXPECT_EQ(SilentPrompter::prompts(), 0) << "keeping and reading the key never prompt";
     }
     // Nowhere on disk in the clear: not in the data folder, not in the keyring's files.
     EXPECT_EQ(files_holding(QDir::homePath(), "key-1"), QStringList());

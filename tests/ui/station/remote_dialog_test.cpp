@@ -490,8 +490,9 @@ private:
 } // namespace
 
 // While the station waits for the keyring, the window offers the one action that opens it: a click
-// asks the keyring once and the station reads its key as soon as the prompt is over. Escape closes
-// the window and asks nothing.
+// asks the keyring once and the station reads its key as soon as the prompt is over. Enter keeps
+// its meaning (a pairing code, which is told why it must wait), and Escape closes the window; neither
+// asks the keyring.
 TEST_F(RemoteDialogTest, TheKeyringActionOpensTheKeyringAndTheStationGoesOn)
 {
     const std::string token = ("fake:" + FakeSecretStore::reversed("K-9").toBase64()).toStdString();
@@ -504,6 +505,12 @@ TEST_F(RemoteDialogTest, TheKeyringActionOpensTheKeyringAndTheStationGoesOn)
     ASSERT_TRUE(service().waiting_for_keyring());
     ASSERT_TRUE(d.b_keyring->isVisible());
     EXPECT_EQ(d.b_keyring->text(), QStringLiteral("פתח את מחזיק המפתחות"));
+
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Return);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].text, MSG_KEYRING_WAIT);
+    EXPECT_EQ(store->unlock_requests.load(), 0);
+    EXPECT_TRUE(d.isVisible());
 
     store->unlocks_on_request = true;
     QTest::mouseClick(d.b_keyring, Qt::LeftButton);
