@@ -2,6 +2,7 @@
 
 #include "core/remote/remote_service.h"
 #include "tests/support/fake_secret_store.h"
+#include "tests/support/program_looks.h"
 #include "tests/support/temp_environment.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/station/remote_dialog.h"
@@ -100,6 +101,9 @@ TEST(RemoteStation, TheStatusBarSaysTheStationWaitsForTheKeyring)
     window->statusBar()->showMessage(QStringLiteral("📱 ✓ חלב × 1 · הודפס"), 8000);
     QCoreApplication::processEvents();
     EXPECT_TRUE(station->keyring_note()->isVisible()) << "a job note covers the keyring note";
+    // For a person to look at, when ORVANTA_SCREENSHOT_DIR names a folder.
+    if (const QString out = screenshot_dir(); !out.isEmpty())
+        window->grab().save(out + "/station_status_bar_waiting_for_keyring.png");
 
     QTest::mouseClick(station->keyring_button(), Qt::LeftButton);
     EXPECT_EQ(store->unlock_requests.load(), 1);
