@@ -5,7 +5,6 @@
 
 #include <QPointer>
 
-class QLabel;
 class QPushButton;
 class QWidget;
 

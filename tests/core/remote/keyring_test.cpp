@@ -199,8 +199,8 @@ TEST(RealKeyring, DISABLED_InThePrivateSession)
     EXPECT_EQ(make_default_secret_store()->unprotect("keyring:station_key"), QByteArray("key-1"));
 
     // The keyring locked at start: the station waits, keeps its id and key, registers nothing.
-    // Unlocked, the next hello carries on as the same station. Several rounds: the service's unlock
-    // prompt, which cannot show in this session, now and then never comes back to its caller.
+    // Unlocked, the next hello carries on as the same station. Several rounds: each read connects to
+    // the service afresh, and must see each lock and each restart of the service as it is now.
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         lock_keyring();
