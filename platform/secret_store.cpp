@@ -18,9 +18,11 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <mutex>
-#include <thread>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace orvanta {
 
@@ -152,11 +154,63 @@ const SecretSchema* station_schema()
     return &schema;
 }
 
+// The secret service as it is now. The proxies it hands out learn of later changes (a keyring
+// locked or opened) only through a main loop, which no thread of ours runs: every use connects
+// afresh and lets go at its end.
+class ServiceConnection {
+public:
+    explicit ServiceConnection(SecretServiceFlags flags)
+    {
+        service_ = secret_service_get_sync(flags, nullptr, &error_);
+    }
+    ~ServiceConnection()
+    {
+        if (error_) g_error_free(error_);
+        if (service_) g_object_unref(service_);
+        secret_service_disconnect();
+    }
+    ServiceConnection(const ServiceConnection&) = delete;
+    ServiceConnection& operator=(const ServiceConnection&) = delete;
+
+    SecretService* service() const { return service_; }
+    // The error of the connection, handed over to the caller; null once taken or when none.
+    GError* take_error() { return std::exchange(error_, nullptr); }
+
+private:
+    SecretService* service_ = nullptr;
+    GError* error_ = nullptr;
+};
+
+// The collections of the service that are locked, each with a reference of its own.
+GList* locked_collections(SecretService* service)
+{
+    GList* locked = nullptr;
+    GList* collections = secret_service_get_collections(service);
+    for (GList* at = collections; at; at = at->next)
+        if (secret_collection_get_locked(SECRET_COLLECTION(at->data)))
+            locked = g_list_prepend(locked, g_object_ref(at->data));
+    g_list_free_full(collections, g_object_unref);
+    return locked;
+}
+
 // The desktop secret service (GNOME Keyring, KWallet's service). One entry per user, replaced by
-// every protect; the token only says where to look.
+// every store; the token only says where to look. Only into a default keyring that exists and is
+// open: making a first keyring or opening a locked one shows a prompt, which on a shop's unattended
+// computer nobody answers. False when the entry was not stored, for whatever reason.
 bool keyring_store(const QByteArray& secret)
 {
+    ServiceConnection connection(
+        static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION | SECRET_SERVICE_LOAD_COLLECTIONS));
+    if (!connection.service()) return false;
     GError* error = nullptr;
+    SecretCollection* collection = secret_collection_for_alias_sync(
+        connection.service(), "default", SECRET_COLLECTION_NONE, nullptr, &error);
+    if (error) g_error_free(error);
+    if (!collection) return false;
+    const bool open = !secret_collection_get_locked(collection);
+    g_object_unref(collection);
+    if (!open) return false;
+    error = nullptr;
     const QByteArray text = secret; // the service takes a NUL-terminated text
     const gboolean stored = secret_password_store_sync(station_schema(), SECRET_COLLECTION_DEFAULT,
         "Orvanta station key", text.constData(), nullptr, &error, "purpose", "station_key", nullptr);
@@ -164,12 +218,46 @@ bool keyring_store(const QByteArray& secret)
     return stored;
 }
 
+// A store into the keyring, on a thread of its own so that its caller waits a bounded time.
+struct KeyringStore {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool running = false;
+};
+
+// A keyring that takes longer than this (a prompt after all, a service that does not answer) is
+// left behind, and the secret goes to the sealed file.
+constexpr auto KEYRING_STORE_WAIT = std::chrono::seconds(3);
+
+bool keyring_store_within(const QByteArray& secret, std::chrono::milliseconds wait)
+{
+    static const auto shared = std::make_shared<KeyringStore>();
+    const std::shared_ptr<KeyringStore> store = shared; // a thread left behind may outlive the static
+    std::unique_lock hold(store->mutex);
+    // One left behind still waits; were this one to land first, the older secret would come later
+    // and take its place.
+    if (store->running) return false;
+    const auto outcome = std::make_shared<std::optional<bool>>();
+    try {
+        std::thread([store, outcome, secret] {
+            const bool stored = keyring_store(secret);
+            std::lock_guard done(store->mutex);
+            *outcome = stored;
+            store->running = false;
+            store->finished.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return false; // no thread to be had: the sealed file never waits
+    }
+    store->running = true;
+    store->finished.wait_for(hold, wait, [&] { return outcome->has_value(); });
+    return outcome->value_or(false);
+}
+
 [[noreturn]] void throw_unavailable(GError* error)
 {
-    const std::string text = error->message ? error->message : "secret service error";
-    g_error_free(error);
-    // The service may have gone or been restarted: the next try connects afresh.
-    secret_service_disconnect();
+    const std::string text = error && error->message ? error->message : "secret service error";
+    if (error) g_error_free(error);
     throw SecretUnavailable(text);
 }
 
@@ -180,10 +268,13 @@ struct KeyringRead {
     QByteArray secret;
 };
 
-// What the service holds for the station, asked without any prompt: the search sees locked entries
-// too, so "not there" is told from "not open".
+// What the service holds for the station, asked without any prompt. The search sees the entries
+// of a keyring locked while the service ran, but none of one that was locked when it started: an
+// entry not found while any keyring is locked may be in there.
 KeyringRead read_without_prompt()
 {
+    ServiceConnection connection(SECRET_SERVICE_LOAD_COLLECTIONS);
+    if (!connection.service()) throw_unavailable(connection.take_error());
     GError* error = nullptr;
     GList* items = secret_password_search_sync(station_schema(),
         static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error,
@@ -216,56 +307,19 @@ KeyringRead read_without_prompt()
         secret_value_unref(value);
     }
     g_list_free_full(items, g_object_unref);
+    if (read.entry == KeyringEntry::missing) {
+        GList* locked = locked_collections(connection.service());
+        if (locked) read.entry = KeyringEntry::locked;
+        g_list_free_full(locked, g_object_unref);
+    }
     return read;
 }
 
-// The service's own unlock prompt. It may stand for minutes, and libsecret can lose the end of one
-// that was dismissed or failed, leaving its call waiting for ever; so it runs on a thread of its own
-// and one stands at a time, while every read goes on asking without a prompt and so sees a keyring
-// opened here, elsewhere, or by a restarted service.
-struct UnlockPrompt {
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::uint64_t started = 0; // prompts begun
-    std::uint64_t ended = 0; // the last prompt that came back
-    std::chrono::steady_clock::time_point began;
-};
-
-constexpr auto PROMPT_WAIT = std::chrono::seconds(3);
-// A prompt that has not come back by then is taken for lost, and the next read may show another.
-constexpr auto PROMPT_LOST_AFTER = std::chrono::minutes(10);
-
-// Shows the prompt unless one stands; true when it came back within PROMPT_WAIT.
-bool unlock_prompt_ended()
-{
-    static const auto shared = std::make_shared<UnlockPrompt>();
-    const std::shared_ptr<UnlockPrompt> prompt = shared; // the prompt's thread may outlive the static
-    std::unique_lock hold(prompt->mutex);
-    const auto now = std::chrono::steady_clock::now();
-    if (prompt->ended == prompt->started || now - prompt->began > PROMPT_LOST_AFTER) {
-        const std::uint64_t number = ++prompt->started;
-        prompt->began = now;
-        std::thread([prompt, number] {
-            GError* error = nullptr;
-            gchar* found = secret_password_lookup_sync(
-                station_schema(), nullptr, &error, "purpose", "station_key", nullptr);
-            if (error) g_error_free(error);
-            if (found) secret_password_free(found);
-            std::lock_guard done(prompt->mutex);
-            prompt->ended = std::max(prompt->ended, number);
-            prompt->finished.notify_all();
-        }).detach();
-    }
-    const std::uint64_t awaited = prompt->started;
-    return prompt->finished.wait_for(hold, PROMPT_WAIT, [&] { return prompt->ended >= awaited; });
-}
-
 // The secret, none when the service answers that no such entry exists; SecretUnavailable when the
-// entry may be there but cannot be read (locked keyring, dismissed prompt, no service on the bus).
+// entry may be there but cannot be read (a locked keyring, no service on the bus).
 std::optional<QByteArray> keyring_lookup()
 {
-    KeyringRead read = read_without_prompt();
-    if (read.entry == KeyringEntry::locked && unlock_prompt_ended()) read = read_without_prompt();
+    const KeyringRead read = read_without_prompt();
     switch (read.entry) {
     case KeyringEntry::open:
         return read.secret;
@@ -274,8 +328,58 @@ std::optional<QByteArray> keyring_lookup()
     case KeyringEntry::locked:
         break;
     }
-    secret_service_disconnect();
     throw SecretUnavailable("the keyring is locked");
+}
+
+// The service's own unlock prompt. It may stand for minutes, and libsecret can lose the end of one
+// that was dismissed or failed, leaving its call waiting for ever; so it runs on a thread of its own
+// and one stands at a time, while the reads go on asking without a prompt and so see a keyring
+// opened here, elsewhere, or by a restarted service.
+struct UnlockPrompt {
+    std::mutex mutex;
+    std::uint64_t started = 0; // prompts begun
+    bool standing = false;
+    std::chrono::steady_clock::time_point began;
+    std::vector<std::function<void()>> waiting; // told when the prompt standing now ends
+};
+
+// A prompt that has not come back by then is taken for lost, and the next request shows another.
+constexpr auto PROMPT_LOST_AFTER = std::chrono::minutes(2);
+
+void unlock_locked_collections()
+{
+    ServiceConnection connection(SECRET_SERVICE_LOAD_COLLECTIONS);
+    if (!connection.service()) return;
+    GList* locked = locked_collections(connection.service());
+    if (!locked) return;
+    GError* error = nullptr;
+    secret_service_unlock_sync(connection.service(), locked, nullptr, nullptr, &error);
+    if (error) g_error_free(error); // dismissed or failed: the station goes on waiting
+    g_list_free_full(locked, g_object_unref);
+}
+
+void request_keyring_unlock(std::function<void()> ended)
+{
+    static const auto shared = std::make_shared<UnlockPrompt>();
+    const std::shared_ptr<UnlockPrompt> prompt = shared; // the prompt's thread may outlive the static
+    std::lock_guard hold(prompt->mutex);
+    if (ended) prompt->waiting.push_back(std::move(ended));
+    const auto now = std::chrono::steady_clock::now();
+    if (prompt->standing && now - prompt->began < PROMPT_LOST_AFTER) return;
+    const std::uint64_t number = ++prompt->started;
+    std::thread([prompt, number] {
+        unlock_locked_collections();
+        std::vector<std::function<void()>> told;
+        {
+            std::lock_guard done(prompt->mutex);
+            if (prompt->started == number) prompt->standing = false;
+            told.swap(prompt->waiting);
+        }
+        for (const auto& tell : told)
+            tell();
+    }).detach();
+    prompt->standing = true;
+    prompt->began = now;
 }
 
 class DefaultStore final : public SecretStore {
@@ -288,7 +392,8 @@ public:
     QByteArray protect(const QByteArray& secret) override
     {
         // Without a session bus there is no secret service, and asking for one would only wait.
-        if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") && keyring_store(secret))
+        if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")
+            && keyring_store_within(secret, KEYRING_STORE_WAIT))
             return KEYRING_PREFIX + "station_key";
         return sealed_->protect(secret);
     }
@@ -301,6 +406,15 @@ public:
         // A session without its bus (yet) has not lost the entry.
         if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) throw SecretUnavailable("no session bus");
         return keyring_lookup();
+    }
+
+    void request_unlock(std::function<void()> ended) override
+    {
+        if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
+            if (ended) ended();
+            return;
+        }
+        request_keyring_unlock(std::move(ended));
     }
 
 private:

@@ -27,15 +27,22 @@ class SecretStore {
 public:
     virtual ~SecretStore() = default;
     // A token (printable ASCII) from which unprotect() gives the secret back. Throws
-    // SecretStoreError when the secret cannot be kept. May wait for the user (a keyring prompt):
+    // SecretStoreError when the secret cannot be kept. May wait a few seconds on the secret service:
     // never call it holding a lock that another thread waits on, nor on the interface thread.
     virtual QByteArray protect(const QByteArray& secret) = 0;
     // Like protect(), but never waits on anything outside the program (no secret service).
     virtual QByteArray protect_at_once(const QByteArray& secret) { return protect(secret); }
     // The secret of a token, or none when it no longer exists (damaged, another machine's key, the
-    // entry gone). Throws SecretUnavailable when it exists but cannot be read now. May wait as
-    // protect() does.
+    // entry gone). Throws SecretUnavailable when it exists but cannot be read now. Never prompts,
+    // but may wait on a secret service that is slow to answer.
     virtual std::optional<QByteArray> unprotect(const QByteArray& token) = 0;
+    // Asks the desktop to open what keeps the secrets (the keyring's own unlock prompt) and returns
+    // at once; `ended` is called on another thread when the prompt is over, whatever its outcome.
+    // A prompt may stand for as long as nobody answers it; while one stands no other is shown.
+    virtual void request_unlock(std::function<void()> ended)
+    {
+        if (ended) ended();
+    }
 };
 
 using SecretStoreFactory = std::function<std::shared_ptr<SecretStore>()>;
@@ -43,8 +50,9 @@ using SecretStoreFactory = std::function<std::shared_ptr<SecretStore>()>;
 // Seals with AES-256-GCM under a random key in key_file, created owner-only on first use.
 std::shared_ptr<SecretStore> make_sealed_file_store(const QString& key_file);
 
-// The desktop secret service when the session has one, else the sealed file store with its key
-// in the application data folder. Tokens of either kind are read back by both.
+// The desktop secret service when the session has one whose default keyring is open and takes the
+// secret within a few seconds, else the sealed file store with its key in the application data
+// folder; it never prompts by itself. Tokens of either kind are read back by both.
 std::shared_ptr<SecretStore> make_default_secret_store();
 
 // The store the station configuration uses: the default unless a test put another in place.

@@ -35,7 +35,7 @@ std::optional<Json> parse_object(const QByteArray& body)
     return std::nullopt;
 }
 
-// The interface thread must never wait on the secret service (a keyring prompt may stand for minutes).
+// The interface thread must never wait on the secret service, not even the few seconds of a store.
 bool on_interface_thread()
 {
     const QCoreApplication* app = QCoreApplication::instance();

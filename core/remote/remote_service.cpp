@@ -3,6 +3,7 @@
 #include "core/model/number_text.h"
 #include "core/remote/catalog.h"
 #include "core/remote/phone_job.h"
+#include "platform/secret_store.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
@@ -22,8 +23,8 @@ struct RemoteService::Workers {
     int running = 0;
     std::atomic<bool> busy { false }; // a poll cycle runs; cleared on every way out of it
     std::atomic<int> fails { 0 }; // consecutive failed polls; the poll worker's alone
-    // A hello worker is asking the keyring for the key. One at a time: a prompt may stand for
-    // minutes, and the hellos meanwhile must not pile up behind it.
+    // A hello worker is asking the keyring for the key. One at a time: a service slow to answer
+    // holds it for as long as the bus lets it, and the hellos meanwhile must not pile up behind it.
     std::atomic<bool> opening_key { false };
 
     // Runs fn with the service while it is alive, holding it alive meanwhile; false when it is gone.
@@ -207,6 +208,18 @@ void RemoteService::hello()
             failure = RelayFailure { error.message(), error.code() };
         }
         workers->with_receiver([&](RemoteService* service) { emit service->_hello(answer, failure); });
+    });
+}
+
+void RemoteService::open_keyring()
+{
+    std::shared_ptr<Workers> workers = workers_;
+    secret_store()->request_unlock([workers] {
+        workers->with_receiver([](RemoteService* service) {
+            // A hello queued on a service that is gone meanwhile is dropped with it.
+            QMetaObject::invokeMethod(
+                service, [service] { service->hello(); }, Qt::QueuedConnection);
+        });
     });
 }
 

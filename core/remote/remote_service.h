@@ -86,6 +86,9 @@ public:
     // The stored key is there but the keyring would not give it (locked, no answer): the station
     // keeps its identity and pairing and tries again at every hello.
     bool waiting_for_keyring() const { return waiting_for_keyring_; }
+    // Asks the desktop to open its keyring (the keyring's own prompt) and returns at once; when the
+    // prompt is over, whatever its outcome, the station says hello and so reads the key if it can.
+    void open_keyring();
     const std::deque<JobLogEntry>& log() const { return log_; }
 
     bool accepting() const;

@@ -23,7 +23,7 @@ bool truthy_member(const Json& object, const char* key);
 // The one station configuration of the process: an open JSON object whose unknown members are
 // carried along. Every read and change of `data`, and every save, holds `lock` (re-entrant, so a
 // change and the save that follows it can be one hold). Never held across a network exchange or a
-// call of the secret service, which may wait minutes on a keyring prompt.
+// call of the secret service, which may be slow to answer.
 //
 // "station_key" in `data` is the key as text once it is open, or its protected form
 // {"protected": token} as the file holds it until a worker has opened it (open_station_key).
@@ -66,7 +66,7 @@ QString config_path();
 StationConfigPtr load_config();
 
 // Opens a protected key through the secret store, holding the lock only around the reads and writes
-// of `data`; for workers only, as the store may wait on a prompt. The key found replaces its
+// of `data`; for workers only, as the store may wait on the secret service. The key found replaces its
 // protected form; a key the store says does not exist is dropped (the station registers anew); a
 // key it cannot read now stays as it is and the station waits for the keyring. True when the
 // station has an open key or none at all.

@@ -2,7 +2,8 @@
 // A secret store for tests: tokens are "fake:" and the secret reversed in Base64, so a test can see
 // that the clear secret never reaches a file and still read it back. It can play a locked keyring
 // (the secret is there but cannot be read) and a prompt that nobody answers (every call into the
-// secret service waits until the test releases it).
+// secret service waits until the test releases it). A request to open the keyring is counted and,
+// when the test says so, opens it.
 #include "platform/secret_store.h"
 
 #include <atomic>
@@ -33,6 +34,12 @@ public:
         if (!token.startsWith("fake:")) return std::nullopt;
         return reversed(QByteArray::fromBase64(token.mid(5)));
     }
+    void request_unlock(std::function<void()> ended) override
+    {
+        ++unlock_requests;
+        if (unlocks_on_request) locked = false;
+        if (ended) ended();
+    }
     static QByteArray reversed(const QByteArray& bytes)
     {
         QByteArray out;
@@ -62,6 +69,8 @@ public:
     std::atomic<int> unprotects { 0 };
     std::atomic<bool> failing { false };
     std::atomic<bool> locked { false };
+    std::atomic<int> unlock_requests { 0 };
+    std::atomic<bool> unlocks_on_request { false };
 
 private:
     void wait_while_held()

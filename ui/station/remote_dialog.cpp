@@ -89,7 +89,13 @@ RemoteDialog::RemoteDialog(WindowApi* main_window)
                              "במדפסת שמוגדרת בתבנית. אין צורך באותה רשת - הכול עובר דרך שרת Tarvel.")));
     state = plain_label(new QLabel(this));
     state->setWordWrap(true);
-    layout->addWidget(state);
+    auto* state_row = new QHBoxLayout();
+    state_row->addWidget(state, 1);
+    b_keyring = new QPushButton(OPEN_KEYRING_TEXT, this);
+    // Enter keeps its meaning in this window; the keyring's prompt comes only when asked for.
+    b_keyring->setAutoDefault(false);
+    state_row->addWidget(b_keyring);
+    layout->addLayout(state_row);
 
     layout->addWidget(title(QStringLiteral("1. חיבור לאפליקציה"), QStringLiteral("SectionTitle")));
     auto* pairing = new QHBoxLayout();
@@ -172,6 +178,7 @@ RemoteDialog::RemoteDialog(WindowApi* main_window)
     bottom->addWidget(b_close);
     layout->addLayout(bottom);
 
+    connect(b_keyring, &QPushButton::clicked, this, [this] { svc->open_keyring(); });
     connect(b_code, &QPushButton::clicked, this, [this] { _make_code(); });
     connect(b_unpair, &QPushButton::clicked, this, [this] { _unpair(); });
     connect(b_add, &QPushButton::clicked, this, [this] { _add_project(); });
@@ -221,6 +228,7 @@ void RemoteDialog::_render()
     state->setStyleSheet(
         QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 9px 12px; font-weight: 600;")
             .arg(background, colour));
+    b_keyring->setVisible(svc->waiting_for_keyring());
     b_unpair->setVisible(svc->paired());
     b_code->setText(
         svc->paired() ? QStringLiteral("הוסף חשבון / צור קוד חדש") : QStringLiteral("צור קוד צימוד"));

@@ -26,6 +26,11 @@ class RemoteService;
 class StationTimer;
 class WindowApi;
 
+// The action that asks the desktop to open its keyring, in the station window and the status bar.
+inline const QString OPEN_KEYRING_TEXT = QStringLiteral("פתח את מחזיק המפתחות");
+// The status bar's note while the station waits for the keyring.
+inline const QString KEYRING_NOTE_TEXT = QStringLiteral("טלפון · ממתין לפתיחת מחזיק המפתחות · הצימוד שמור");
+
 // Job status to its label and colour in the log.
 struct StatusText {
     QString status;
@@ -47,6 +52,8 @@ public:
     WindowApi* main;
     RemoteService* svc;
     QLabel* state;
+    // Shown while the station waits for the keyring: asks the desktop to open it.
+    QPushButton* b_keyring;
     QLabel* code;
     QLabel* code_info;
     QPushButton* b_code;

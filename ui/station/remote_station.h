@@ -3,6 +3,11 @@
 // window. The program's start-up puts make_remote_station in the main window's station factory.
 #include "ui/mainwindow/station_service.h"
 
+#include <QPointer>
+
+class QPushButton;
+class QWidget;
+
 namespace orvanta {
 
 class MainWindow;
@@ -21,9 +26,17 @@ public:
     QDialog* make_window(QWidget* parent) override;
     RemoteService* service() override { return service_; }
 
+    // The status bar's note while the station waits for the keyring, with the action that opens it.
+    QWidget* keyring_note() const { return keyring_note_; }
+    QPushButton* keyring_button() const { return keyring_button_; }
+
 private:
+    void show_keyring_note();
+
     WindowApi& window_;
     RemoteService* service_;
+    QPointer<QWidget> keyring_note_;
+    QPushButton* keyring_button_ = nullptr;
 };
 
 StationService* make_remote_station(MainWindow* window);

@@ -623,3 +623,39 @@ TEST_F(RemoteServiceTest, ALockedKeyringKeepsTheStationAndItsPairing)
     EXPECT_TRUE(renewed->cfg()->registered());
     EXPECT_FALSE(renewed->waiting_for_keyring());
 }
+
+// The action that opens the keyring asks the store once and returns; when the prompt is over the
+// station asks for its key at once, without waiting for the next hello of its pace.
+TEST_F(RemoteServiceTest, OpeningTheKeyringSaysHelloWhenThePromptEnds)
+{
+    const std::string token = ("fake:" + FakeSecretStore::reversed("K-9").toBase64()).toStdString();
+    write_config(Json { { "base", fake.base().toStdString() }, { "station_id", "st-9" },
+        { "station_key", { { "protected", token } } } });
+    store->locked = true;
+    auto service = make_service();
+    advance(FIRST_HELLO_MS);
+    ASSERT_TRUE(service->waiting_for_keyring());
+    struct Case {
+        bool opens; // how the prompt ends
+        bool waiting_after;
+    };
+    const std::vector<Case> cases = {
+        /*0: dismissed*/ { false, true },
+        /*1: answered*/ { true, false },
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        store->unlocks_on_request = cases[i].opens;
+        const int unprotects = store->unprotects.load();
+        service->open_keyring();
+        EXPECT_EQ(store->unlock_requests.load(), int(i) + 1) << "case " << i;
+        QCoreApplication::processEvents(); // the hello queued by the prompt's end
+        workers.run_all();
+        EXPECT_EQ(store->unprotects.load(), unprotects + 1) << "case " << i;
+        EXPECT_EQ(service->waiting_for_keyring(), cases[i].waiting_after) << "case " << i;
+    }
+    EXPECT_EQ(clock->elapsed_ms(), FIRST_HELLO_MS) << "no hello of the pace came between";
+    EXPECT_EQ(fake.registrations(), 0);
+    ASSERT_EQ(fake.requests("station.hello").size(), 1u);
+    EXPECT_EQ(fake.requests("station.hello")[0].header("x-station-id"), QByteArray("st-9"));
+    EXPECT_EQ(fake.requests("station.hello")[0].header("x-station-key"), QByteArray("K-9"));
+}

@@ -176,6 +176,7 @@ TEST_F(RemoteDialogTest, BannerFollowsTheStationState)
         const char* background;
         bool unpair_shown;
         QString code_caption;
+        bool keyring_action_shown = false;
     };
     const QString fresh_code = QStringLiteral("צור קוד צימוד");
     const QString again_code = QStringLiteral("הוסף חשבון / צור קוד חדש");
@@ -206,7 +207,12 @@ TEST_F(RemoteDialogTest, BannerFollowsTheStationState)
              QCoreApplication::processEvents();
          },
             QStringLiteral("ממתין לפתיחת מחזיק המפתחות · הצימוד לטלפונים שמור"), theme::WARN_SOFT, false,
-            fresh_code },
+            fresh_code, true },
+        /*5*/
+        { [&] {
+             answer_hello({ { "ok", true }, { "paired", true }, { "account_name", "כהן" } });
+         },
+            QStringLiteral("✓ מחובר לחשבון: כהן"), theme::OK_SOFT, true, again_code },
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         cases[i].set();
@@ -215,6 +221,7 @@ TEST_F(RemoteDialogTest, BannerFollowsTheStationState)
         EXPECT_EQ(dominant_colour(d.state), QColor(cases[i].background)) << "case " << i;
         EXPECT_EQ(d.b_unpair->isVisible(), cases[i].unpair_shown) << "case " << i;
         EXPECT_EQ(d.b_code->text(), cases[i].code_caption) << "case " << i;
+        EXPECT_EQ(d.b_keyring->isVisible(), cases[i].keyring_action_shown) << "case " << i;
     }
 }
 
@@ -481,6 +488,47 @@ private:
 };
 
 } // namespace
+
+// While the station waits for the keyring, the window offers the one action that opens it: a click
+// asks the keyring once and the station reads its key as soon as the prompt is over. Enter keeps
+// its meaning (a pairing code, which is told why it must wait), and Escape closes the window; neither
+// asks the keyring.
+TEST_F(RemoteDialogTest, TheKeyringActionOpensTheKeyringAndTheStationGoesOn)
+{
+    const std::string token = ("fake:" + FakeSecretStore::reversed("K-9").toBase64()).toStdString();
+    write_config(Json { { "base", fake.base().toStdString() }, { "station_id", "st-9" },
+        { "station_key", { { "protected", token } } } });
+    store->locked = true;
+    RemoteDialog& d = open();
+    d.show();
+    workers.run_all(); // the opening hello finds the keyring locked
+    ASSERT_TRUE(service().waiting_for_keyring());
+    ASSERT_TRUE(d.b_keyring->isVisible());
+    EXPECT_EQ(d.b_keyring->text(), QStringLiteral("פתח את מחזיק המפתחות"));
+
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Return);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].text, MSG_KEYRING_WAIT);
+    EXPECT_EQ(store->unlock_requests.load(), 0);
+    EXPECT_TRUE(d.isVisible());
+
+    store->unlocks_on_request = true;
+    QTest::mouseClick(d.b_keyring, Qt::LeftButton);
+    EXPECT_EQ(store->unlock_requests.load(), 1);
+    QCoreApplication::processEvents(); // the hello queued by the prompt's end
+    EXPECT_EQ(hellos_waiting(), 1);
+    workers.run_all();
+    EXPECT_FALSE(service().waiting_for_keyring());
+    EXPECT_FALSE(d.b_keyring->isVisible());
+    EXPECT_EQ(fake.registrations(), 0);
+    ASSERT_FALSE(fake.requests("station.hello").empty());
+    EXPECT_EQ(fake.requests("station.hello").back().header("x-station-id"), QByteArray("st-9"));
+
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), int(QDialog::Rejected));
+    EXPECT_EQ(store->unlock_requests.load(), 1);
+}
 
 // A keyring prompt that nobody answers (a locked keyring at start, a first keyring being made while
 // the station registers) holds a worker, never the window: its timers tick, the accept box answers
