@@ -208,8 +208,8 @@ TEST(RowIssues, WrongCheckDigitIsReportedRightOneIsNot)
         /*7*/ { "EAN-8, wrong", "auto", false, "96385070", wrong("4") },
         /*8*/ { "hide_empty does not hide it", "auto", true, "7290000000017", wrong("5") },
         /*9*/ { "Code 128 has no such digit", "code128", false, "7290000000017", {} },
-        /*10*/ { "Arabic-Indic digits, right", "auto", false, "٧٢٩٠٠٠٠٠٠٠٠٠١٥", {} },
-        /*11*/ { "Arabic-Indic digits, wrong", "auto", false, "٧٢٩٠٠٠٠٠٠٠٠٠١٧", wrong("5") },
+        /*10*/ { "Arabic-Indic digits, right", "auto", false, "٧٢٩٠٠٠٠٠٠٠٠١٥", {} },
+        /*11*/ { "Arabic-Indic digits, wrong", "auto", false, "٧٢٩٠٠٠٠٠٠٠٠١٧", wrong("5") },
     };
     for (const Case& c : cases) {
         const Template t = template_of({ { "barcode", "field", "ברקוד", "", c.hide_empty, c.symbology } });
