@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -71,6 +72,13 @@ QString clean(const Value& raw);
 
 // The GS1 modulo-10 check digit of a text of digits (any script) given without it; one ASCII digit.
 QString check_digit(const QString& digits);
+
+// The check digit an EAN-13 or EAN-8 needs when its last digit is another: such a code is printed as
+// given, but no scanner reads it. None for a right check digit and for Code 128.
+std::optional<QString> needed_check_digit(const Encoded& enc);
+
+// The problem of a code whose last digit is not its check digit, naming the digit it needs.
+QString wrong_check_digit_text(const QString& needed);
 
 // The value as a 13-digit EAN-13 number, as encode(raw, "ean13") gives it.
 QString normalize(const Value& raw);

@@ -89,6 +89,21 @@ QString check_digit(const QString& digits)
     return QString(QChar(u'0' + (10 - sum % 10) % 10));
 }
 
+std::optional<QString> needed_check_digit(const Encoded& enc)
+{
+    if (enc.kind != QLatin1String("ean13") && enc.kind != QLatin1String("ean8")) return std::nullopt;
+    const std::u32string digits = enc.text.toStdU32String();
+    if (digits.empty()) return std::nullopt;
+    const QString needed = check_digit(QString::fromStdU32String(digits.substr(0, digits.size() - 1)));
+    if (digit_value(digits.back()) == needed.at(0).digitValue()) return std::nullopt;
+    return needed;
+}
+
+QString wrong_check_digit_text(const QString& needed)
+{
+    return QStringLiteral("ספרת הביקורת של הברקוד שגויה (צריכה להיות ") + needed + QStringLiteral(")");
+}
+
 Encoded _ean13(const QString& s)
 {
     const std::u32string digits = full_digits(s, 13, QStringLiteral("EAN-13"));

@@ -55,7 +55,7 @@ ElementPtr new_element(const Template& t, const QString& type)
     } else if (type == QLatin1String("barcode")) {
         el->w = std::min(W - 2 * m, std::max(min_barcode_width(t), 0.8 * W));
         el->h = std::min(14.0, 0.45 * H);
-        el->text = QStringLiteral("7290000000017");
+        el->text = QStringLiteral("7290000000015");
     } else if (type == QLatin1String("image")) {
         el->w = std::min(12.0, W / 3);
         el->h = std::min(12.0, H / 2);

@@ -19,6 +19,7 @@ struct RowShape {
 RowShape shape_of(const PackedRow& row);
 
 // One row of a job: the commands before its bitmap, the bitmap's size in bytes, the commands after.
+// The bitmap's bytes are all that write_bitmap writes, commands between parts of it included.
 struct JobPiece {
     QByteArray before;
     qsizetype bitmap_bytes = 0;

@@ -31,7 +31,9 @@ void check_field_element(const Element& e, const Record& rec, QStringList& out)
     }
     if (e.type != QLatin1String("barcode")) return;
     try {
-        encode(v, e.symbology.isEmpty() ? QStringLiteral("auto") : e.symbology);
+        const Encoded enc = encode(v, e.symbology.isEmpty() ? QStringLiteral("auto") : e.symbology);
+        if (const std::optional<QString> needed = needed_check_digit(enc))
+            out << wrong_check_digit_text(*needed);
     } catch (const BarcodeError& error) {
         out << QStringLiteral("ברקוד לא תקין (") + error.message() + QStringLiteral(")");
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The check run on each record before labels are printed from data: values that would leave a
-// label incomplete. It only reports; the caller decides whether to print anyway.
+// label incomplete or its barcode unreadable. It only reports; the caller decides whether to print
+// anyway.
 #include "core/datasource/value_map.h"
 
 #include <QStringList>

@@ -96,6 +96,9 @@ void draw_barcode(QPainter& p, const Element& el, const QRectF& r, double k, con
         if (!printing(ctx)) draw_invalid(p, r, k);
         return;
     }
+    // Printed as given: the shop may mean it, but it should know that no scanner will read it.
+    if (const std::optional<QString> needed = needed_check_digit(enc))
+        warn(ctx, &el, wrong_check_digit_text(*needed) + QStringLiteral(" - סורקים לא יקראו אותו"));
     const BarcodeLayout at = barcode_layout(enc, r, k, el.show_digits);
     if (at.module < 1) {
         warn(ctx, &el, QStringLiteral("אין מספיק רוחב לברקוד - הגדל את רוחב האלמנט"));

@@ -79,7 +79,7 @@ TEST(ElementLayout, NewElementsAreSizedFromTheLabel)
     auto t = label(50, 30);
     const ElementPtr barcode = new_element(*t, "barcode");
     EXPECT_EQ(barcode->source, "static");
-    EXPECT_EQ(barcode->text, "7290000000017");
+    EXPECT_EQ(barcode->text, "7290000000015"); // 729000000001 with its check digit: a new label scans
     const ElementPtr frame = new_element(*t, "rect");
     EXPECT_DOUBLE_EQ(frame->stroke, 0.3);
     EXPECT_DOUBLE_EQ(frame->radius, 1.0);

@@ -107,7 +107,8 @@ TEST(BatchRender, EveryFormatGivesTheSameDotsAndWarningsOnAnyThread)
                 for (size_t i = 0; i < expected.labels.size(); ++i) {
                     EXPECT_TRUE(expect_same_dots(road.labels[i], expected.labels[i]))
                         << where.toStdString() << " label " << i;
-                    EXPECT_EQ(road.warnings[i], expected.warnings[i]) << where.toStdString() << " label " << i;
+                    EXPECT_EQ(road.warnings[i], expected.warnings[i])
+                        << where.toStdString() << " label " << i;
                 }
             }
             EXPECT_FALSE(expected.labels[0].isNull());
@@ -115,9 +116,9 @@ TEST(BatchRender, EveryFormatGivesTheSameDotsAndWarningsOnAnyThread)
     }
 }
 
-// A roll printed straight to packed rows, or straight into the job, sends the very bytes of the labels rendered, laid out,
-// turned, shifted and packed one step after the other, with the same warnings per label: on one
-// and on several columns, a last row short of labels, offsets and a turned roll.
+// A roll printed straight to packed rows, or straight into the job, sends the very bytes of the labels
+// rendered, laid out, turned, shifted and packed one step after the other, with the same warnings per label:
+// on one and on several columns, a last row short of labels, offsets and a turned roll.
 TEST(BatchRender, PackedRowsSendTheBytesOfTheLabelsLaidOutOneStepAtATime)
 {
     install_font_substitutions();
@@ -132,6 +133,7 @@ TEST(BatchRender, PackedRowsSendTheBytesOfTheLabelsLaidOutOneStepAtATime)
         /* 1 */ { "price", 300, 3, 0, -0.7, true },
         /* 2 */ { "per100", 300, 1, 0, 0, false },
         /* 3 */ { "full", 203, 2, -1.2, 0.4, true },
+        /* 4: rows too tall for one ZPL graphic field */ { "full", 300, 1, 0.3, 0, true },
     };
     for (size_t c = 0; c < std::size(cases); ++c) {
         const Case& k = cases[c];
@@ -158,7 +160,8 @@ TEST(BatchRender, PackedRowsSendTheBytesOfTheLabelsLaidOutOneStepAtATime)
         EXPECT_EQ(build_zpl_packed(*tpl, packed), build_zpl(*tpl, rows)) << c;
         std::vector<Context> straight = shop_rows(samples);
         straight.push_back(shop_rows(samples)[0]);
-        EXPECT_EQ(render_raw_job(*tpl, nullptr, straight, tspl_layout(*tpl), {}, 3), build_tspl(*tpl, rows)) << c;
+        EXPECT_EQ(render_raw_job(*tpl, nullptr, straight, tspl_layout(*tpl), {}, 3), build_tspl(*tpl, rows))
+            << c;
         EXPECT_EQ(render_raw_job(*tpl, nullptr, straight, zpl_layout(*tpl)), build_zpl(*tpl, rows)) << c;
         for (size_t i = 0; i < one_at_a_time.size(); ++i)
             EXPECT_EQ(*packed_contexts[i].warnings, *one_at_a_time[i].warnings) << c << " label " << i;
@@ -174,7 +177,8 @@ TEST(BatchRender, PackedRowsCountLabelsAndCancel)
         for (int i = 0; i < 10; ++i)
             contexts.emplace_back(Record(), i + 1, NOW);
         std::vector<size_t> reports;
-        const std::vector<PackedRow> rows = render_packed_rows(*tpl, nullptr, contexts,
+        const std::vector<PackedRow> rows = render_packed_rows(
+            *tpl, nullptr, contexts,
             [&](size_t finished) {
                 reports.push_back(finished);
                 return reports.size() != cancel_at;
@@ -233,7 +237,8 @@ TEST(BatchRender, ProgressCountsUpOnTheCallingThreadAndCancelDropsTheBatch)
         std::vector<size_t> reports;
         bool on_caller = true;
         const QThread* caller = QThread::currentThread();
-        const std::vector<QImage> labels = render_labels(*tpl, nullptr, contexts, true,
+        const std::vector<QImage> labels = render_labels(
+            *tpl, nullptr, contexts, true,
             [&](size_t finished) {
                 on_caller = on_caller && QThread::currentThread() == caller;
                 reports.push_back(finished);
@@ -260,7 +265,8 @@ TEST(BatchRender, AnErrorOfALabelReachesTheCaller)
 {
     Project project;
     AssetEntry damaged;
-    damaged.members = { { QStringLiteral("name"), "logo.png" }, { QStringLiteral("data"), "***not base64***" } };
+    damaged.members
+        = { { QStringLiteral("name"), "logo.png" }, { QStringLiteral("data"), "***not base64***" } };
     project.assets.emplace_back(QStringLiteral("logo"), damaged);
     Template tpl;
     tpl.width = 40;
@@ -291,7 +297,8 @@ TEST(PoolPainter, PaintsOnAPoolThreadAndInPlaceWhenAlreadyOnOne)
     EXPECT_TRUE(pooled);
     EXPECT_TRUE(nested_in_place);
     EXPECT_FALSE(on_painter_thread());
-    EXPECT_THROW(paint_on_pool_thread([] { throw std::runtime_error("broken picture"); }), std::runtime_error);
+    EXPECT_THROW(
+        paint_on_pool_thread([] { throw std::runtime_error("broken picture"); }), std::runtime_error);
 }
 
 } // namespace

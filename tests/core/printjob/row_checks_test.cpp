@@ -184,6 +184,42 @@ TEST(RowIssues, RejectedBarcodeCarriesTheEncoderMessage)
     }
 }
 
+// A code whose last digit is not its GS1 check digit prints as given but no scanner reads it: the
+// row is reported with the digit it needs. The expected digits were worked out by hand.
+TEST(RowIssues, WrongCheckDigitIsReportedRightOneIsNot)
+{
+    const auto wrong = [](const char* needed) {
+        return QStringList { QStringLiteral("ספרת הביקורת של הברקוד שגויה (צריכה להיות ") + needed + ")" };
+    };
+    struct Case {
+        const char* name;
+        const char* symbology;
+        bool hide_empty;
+        Value value;
+        QStringList expected;
+    } cases[] = {
+        /*0*/ { "EAN-13 text, wrong", "auto", false, "7290000000017", wrong("5") },
+        /*1*/ { "EAN-13 text, right", "auto", false, "7290000000015", {} },
+        /*2*/ { "a number from a sheet, wrong", "auto", false, std::int64_t(7290000000017), wrong("5") },
+        /*3*/ { "a whole float from a sheet, wrong", "", false, 2900123020735.0, wrong("3") },
+        /*4*/ { "twelve digits get their check digit", "auto", false, "729000000001", {} },
+        /*5*/ { "spaces between the digits", "ean13", false, "400 6381 33393 2", wrong("1") },
+        /*6*/ { "EAN-8, right", "ean8", false, "96385074", {} },
+        /*7*/ { "EAN-8, wrong", "auto", false, "96385070", wrong("4") },
+        /*8*/ { "hide_empty does not hide it", "auto", true, "7290000000017", wrong("5") },
+        /*9*/ { "Code 128 has no such digit", "code128", false, "7290000000017", {} },
+        /*10*/ { "Arabic-Indic digits, right", "auto", false, "٧٢٩٠٠٠٠٠٠٠٠١٥", {} },
+        /*11*/ { "Arabic-Indic digits, wrong", "auto", false, "٧٢٩٠٠٠٠٠٠٠٠١٧", wrong("5") },
+    };
+    for (const Case& c : cases) {
+        const Template t = template_of({ { "barcode", "field", "ברקוד", "", c.hide_empty, c.symbology } });
+        EXPECT_EQ(row_issues(t, record_of({ { "ברקוד", c.value } })), c.expected) << c.name;
+    }
+    // A fixed barcode's digits are the designer's to see on the canvas, not a row's problem.
+    const Template fixed = template_of({ { "barcode", "static", "", "7290000000017", false, "auto" } });
+    EXPECT_TRUE(row_issues(fixed, Record()).isEmpty());
+}
+
 TEST(RowIssues, ChangesNeitherTemplateNorRecord)
 {
     const Template t = template_of({ { "barcode", "field", "ברקוד", "", false, "ean13" },

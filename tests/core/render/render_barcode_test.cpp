@@ -2,12 +2,15 @@
 // screen only, and printed labels read back by an independent decoder (ZXing-C++).
 #include "core/render/render_barcode.h"
 
+#include "core/designer/element_layout.h"
 #include "core/model/library.h"
 
 #include "tests/core/barcode/barcode_raster.h"
 #include "tests/core/render/render_fixture.h"
 
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace orvanta {
@@ -202,6 +205,39 @@ TEST(RenderBarcode, UnreadableValuesAndNarrowBoxes)
     }
 }
 
+// A code whose last digit is not its check digit still prints, bar for bar as given, with a warning
+// naming the digit it needs; on screen and in print alike.
+TEST(RenderBarcode, WrongCheckDigitPrintsWithAWarning)
+{
+    const auto wrong = [](const char* needed) {
+        return QStringList { QStringLiteral("ספרת הביקורת של הברקוד שגויה (צריכה להיות ") + needed
+            + QStringLiteral(") - סורקים לא יקראו אותו") };
+    };
+    struct Case {
+        Value value;
+        QString symbology;
+        QStringList warnings;
+    };
+    const Case cases[] = {
+        /* 0 */ { Value("7290000000017"), "auto", wrong("5") },
+        /* 1 */ { Value("7290000000015"), "auto", {} },
+        /* 2 */ { Value("2900123020735"), "ean13", wrong("3") },
+        /* 3 */ { Value("96385070"), "ean8", wrong("4") },
+        /* 4 */ { Value("96385074"), "auto", {} },
+        /* 5 */ { Value("7290000000017"), "code128", {} },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const Element el { .type = "barcode", .symbology = c.symbology };
+        const QRectF box(10, 10, 360, 100);
+        for (const bool printing : { false, true }) {
+            const Drawn drawn = draw(el, box, 203, c.value, printing, QSize(400, 130));
+            EXPECT_EQ(drawn.warnings, c.warnings) << i << (printing ? " printed" : " on screen");
+            EXPECT_FALSE(test::all_white(drawn.raster)) << i;
+        }
+    }
+}
+
 TEST(RenderBarcode, PlaceholderStripes)
 {
     struct Case {
@@ -285,6 +321,54 @@ TEST(RenderBarcodeJudge, PricedShelfLabelScans)
                 ADD_FAILURE() << dpi << " " << w.message.toStdString();
             }
         }
+    }
+}
+
+// What zbar reads in a raster, one "TYPE:text" line a symbol.
+QStringList zbar_read(const QImage& raster)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("label.png"));
+    if (!raster.save(path)) return { QStringLiteral("<not saved>") };
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), { QStringLiteral("--quiet"), path });
+    if (!zbar.waitForFinished(30000)) return { QStringLiteral("<zbarimg did not run>") };
+    return QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// A new shop's first labels: every built-in format printed with its sample values, and a new
+// barcode element as it is placed, must scan, read by ZXing and by zbar alike.
+TEST(RenderBarcodeJudge, BuiltInSamplesAndANewBarcodeScan)
+{
+    for (int dpi : { 203, 300 }) {
+        for (const FormatRow& format : FORMATS) {
+            const auto [tpl, samples] = build(format.key);
+            tpl->dpi = dpi;
+            Record record;
+            for (const auto& [name, sample] : samples)
+                record.set(name, sample);
+            for (const ElementPtr& el : tpl->elements) {
+                if (el->type != QLatin1String("barcode")) continue;
+                const QString code = record.get(el->field).text();
+                const std::string where = format.key.toStdString() + " at " + std::to_string(dpi);
+                Context ctx = collecting(record);
+                const QImage raster = render_template(*tpl, nullptr, ctx, true);
+                const QImage symbol = raster.copy(area_of(*el, dpi) & raster.rect());
+                EXPECT_EQ(decoded(symbol, symbol.rect()), "EAN13:" + code) << where;
+                EXPECT_EQ(zbar_read(symbol), QStringList { "EAN-13:" + code }) << where;
+                for (const QString& message : messages(ctx))
+                    EXPECT_FALSE(message.contains(QStringLiteral("ספרת הביקורת"))) << where;
+            }
+        }
+        auto tpl = label(50, 30, dpi);
+        tpl->elements.push_back(new_element(*tpl, QStringLiteral("barcode")));
+        Context ctx = collecting();
+        const QImage raster = render_template(*tpl, nullptr, ctx, true);
+        const QImage symbol = raster.copy(area_of(*tpl->elements[0], dpi) & raster.rect());
+        const QString code = tpl->elements[0]->text;
+        EXPECT_EQ(decoded(symbol, symbol.rect()), "EAN13:" + code) << dpi;
+        EXPECT_EQ(zbar_read(symbol), QStringList { "EAN-13:" + code }) << dpi;
+        EXPECT_TRUE(messages(ctx).isEmpty()) << dpi << " " << messages(ctx).join(" | ").toStdString();
     }
 }
 

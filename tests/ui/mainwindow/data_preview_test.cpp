@@ -1,12 +1,14 @@
 #include "tests/ui/mainwindow/window_fixture.h"
 
 #include "core/datasource/datasource.h"
+#include "ui/canvas/label_scene.h"
 #include "ui/dialogs/print_dialog.h"
 #include "ui/panels/fields_panel.h"
 #include "ui/panels/preview_bar.h"
 #include "ui/widgets/widgets.h"
 
 #include <QAbstractButton>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextStream>
@@ -221,6 +223,65 @@ TEST_F(DataPreview, ASavedTableIsReadAgainWhenDataModeStartsAndBeforeATestPrint)
     win->statusBar()->clearMessage();
     win->test_print();
     EXPECT_EQ(seen.value(2), QStringLiteral("|2")) << "an unchanged file was read again";
+}
+
+// A barcode whose last digit is not its check digit: the problems button of the preview bar counts
+// it and lists it, and the canvas marks its element; the next row's right code clears both.
+TEST_F(DataPreview, WrongCheckDigitWarnsInThePreviewBarAndOnTheCanvas)
+{
+    const QString folder = home.file("shop");
+    QDir().mkpath(folder);
+    {
+        QFile file(QDir(folder).filePath("codes.csv"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("שם מוצר,קוד\nחלב,7290000000017\nלחם,7290000000015\nגבינה,96385070\n");
+    }
+    Project p;
+    p.name = QStringLiteral("חנות");
+    p.fields = { { "ברקוד", "קוד", "" } };
+    p.datasource = DataSource { "codes.csv" };
+    auto t = std::make_shared<Template>(); // 50 × 30 mm
+    auto el = std::make_shared<Element>(Element {
+        .type = "barcode", .x = 2.5, .y = 2.5, .w = 45, .h = 20, .source = "field", .field = "ברקוד" });
+    t->elements.push_back(el);
+    p.templates.push_back(t);
+    const QString path = QDir(folder).filePath("חנות.tvlx");
+    p.save(path);
+
+    win->open_project(path);
+    win->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    ASSERT_EQ(win->preview_mode, "data");
+    const QString id = win->current_template()->elements[0]->id;
+    struct Case {
+        QString warning; // empty: none
+    };
+    const Case cases[] = {
+        /* 0: row 2 */ {
+            QStringLiteral("ספרת הביקורת של הברקוד שגויה (צריכה להיות 5) - סורקים לא יקראו אותו") },
+        /* 1: row 3 */ { QString() },
+        /* 2: row 4, an EAN-8 */
+        { QStringLiteral("ספרת הביקורת של הברקוד שגויה (צריכה להיות 4) - סורקים לא יקראו אותו") },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        if (i > 0) QTest::mouseClick(win->preview->btn_next, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(win->row_index, int(i));
+        QToolButton* problems = win->preview->warn;
+        if (cases[i].warning.isEmpty()) {
+            EXPECT_EQ(problems->text(), QStringLiteral("אין בעיות")) << i;
+            EXPECT_EQ(problems->menu(), nullptr) << i;
+            EXPECT_FALSE(win->scene_->warn_ids.contains(id)) << i;
+            continue;
+        }
+        EXPECT_EQ(problems->text(), QStringLiteral("1 בעיה")) << i;
+        ASSERT_NE(problems->menu(), nullptr) << i;
+        const QList<QAction*> entries = problems->menu()->actions();
+        ASSERT_EQ(entries.size(), 1) << i;
+        EXPECT_EQ(entries[0]->text(), cases[i].warning) << i;
+        EXPECT_EQ(entries[0]->data().toString(), id) << i;
+        EXPECT_TRUE(win->scene_->warn_ids.contains(id)) << i;
+    }
 }
 
 // Records are made from the loaded rows when asked: after the file was saved again with other

@@ -102,6 +102,60 @@ TEST_F(PrintJobPrinting, MissingValuesReportedOnceBeforePrinting)
         QStringLiteral("✓ נשלחו 13 מדבקות ל-TSC_X · RAW · TSPL · 13 שורות עם ערכים חסרים"));
 }
 
+// A code that ends in a wrong check digit is named in the row check with the digit it needs, and
+// printed as given when the shop prints anyway; right codes pass without a word.
+TEST_F(PrintJobPrinting, WrongCheckDigitIsReportedAndPrintedAsGiven)
+{
+    struct Case {
+        std::vector<const char*> codes;
+        QStringList report; // empty: no question, the batch prints at once
+    };
+    const QString wrong = QStringLiteral("ספרת הביקורת של הברקוד שגויה (צריכה להיות ");
+    const Case cases[] = {
+        /* 0 */ { { "7290000000015", "7290000000017", "96385074" }, { "שורה 3: " + wrong + "5)" } },
+        /* 1 */
+        { { "96385070", "7290000000015", "2900123020735" },
+            { "שורה 2: " + wrong + "4)", "שורה 4: " + wrong + "3)" } },
+        /* 2 */ { { "7290000000015", "2900123020733", "96385074" }, {} },
+    };
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        JobWindow main(3);
+        ElementPtr barcode = testing::bound_element(QStringLiteral("barcode"), QStringLiteral("ברקוד"));
+        barcode->x = 2;
+        barcode->y = 2;
+        barcode->w = 46;
+        barcode->h = 20;
+        main.t().elements = { barcode };
+        for (size_t i = 0; i < 3; ++i)
+            main.rows_[i].set(QStringLiteral("ברקוד"), QString::fromLatin1(cases[c].codes[i]));
+        PrintJobDialog d(main, nullptr, printers());
+        QList<prompts::Confirm> asked;
+        prompts::ScopedConfirms answer([&](const prompts::Confirm& confirm) {
+            asked << confirm;
+            return true;
+        });
+        log->written.clear();
+        d._mark_visible(true);
+        d._print();
+        ASSERT_TRUE(wait_for_print(d)) << c;
+        if (cases[c].report.isEmpty()) {
+            EXPECT_TRUE(asked.isEmpty()) << c;
+        } else {
+            ASSERT_EQ(asked.size(), 1) << c;
+            EXPECT_EQ(asked[0].text,
+                QStringLiteral("ב-") + QString::number(cases[c].report.size())
+                    + QStringLiteral(
+                        " מתוך 3 השורות שנבחרו יש ערכים ריקים או לא תקינים.\nהמדבקות שלהן יודפסו "
+                        "בלי הערכים האלה."))
+                << c;
+            EXPECT_EQ(asked[0].details.split(u'\n'), cases[c].report) << c;
+        }
+        const LabelBatch expected = { { label_of(main.t(), main.rows_[0], 1), 1 },
+            { label_of(main.t(), main.rows_[1], 2), 1 }, { label_of(main.t(), main.rows_[2], 3), 1 } };
+        EXPECT_TRUE(log->written == expected_tspl(main.t(), expected)) << c;
+    }
+}
+
 TEST_F(PrintJobPrinting, PrinterFailureShownWithTheNormalCursorBack)
 {
     JobWindow main;
