@@ -77,7 +77,7 @@ void PropertiesPanel::_source_section(const ElementPtr& el)
     } else if (el->type == QLatin1String("barcode")) {
         auto* value = new QLineEdit(el->text);
         value->setLayoutDirection(Qt::LeftToRight);
-        value->setPlaceholderText(QStringLiteral("7290000000017"));
+        value->setPlaceholderText(QStringLiteral("7290000000015"));
         connect(value, &QLineEdit::textChanged, this, [this](const QString& text) { _set("text", trim_unicode(text)); });
         _row(QStringLiteral("ערך"), value);
     } else {
