@@ -3,6 +3,7 @@
 #include "core/datasource/data_error.h"
 #include "core/datasource/xlsx_archive.h"
 
+#include <cstring>
 #include <expat.h>
 #include <iterator>
 #include <vector>
@@ -33,6 +34,16 @@ QualifiedName split_name(const char* name)
     const auto separator = view.rfind(NAMESPACE_SEPARATOR);
     if (separator == std::string_view::npos) return { {}, view };
     return { view.substr(0, separator), view.substr(separator + 1) };
+}
+
+// The local name of an element of the main spreadsheet namespace, or nullptr. Nearly every
+// element of a sheet is one, and this is asked twice for each: the check must stay this cheap.
+const char* main_local_name(const char* name)
+{
+    return std::strncmp(name, SPREADSHEET_MAIN.data(), SPREADSHEET_MAIN.size()) == 0
+            && name[SPREADSHEET_MAIN.size()] == NAMESPACE_SEPARATOR
+        ? name + SPREADSHEET_MAIN.size() + 1
+        : nullptr;
 }
 
 bool in_vocabulary(std::string_view space, XmlVocabulary vocabulary)
@@ -82,12 +93,19 @@ void SaxParser::on_start(void* parser, const char* name, const char** attributes
             ++self.skipped_depth_;
             return;
         }
-        const QualifiedName qualified = split_name(name);
-        if (!in_vocabulary(qualified.space, self.vocabulary_) || qualified.local == "extLst") {
+        const char* main = self.vocabulary_ == XmlVocabulary::Spreadsheet ? main_local_name(name) : nullptr;
+        std::string_view local = main ? std::string_view(main) : std::string_view();
+        bool own = main != nullptr;
+        if (!main) {
+            const QualifiedName qualified = split_name(name);
+            own = in_vocabulary(qualified.space, self.vocabulary_);
+            local = qualified.local;
+        }
+        if (!own || local == "extLst") {
             self.skipped_depth_ = 1;
             return;
         }
-        self.handler_.start(qualified.local, attributes);
+        self.handler_.start(local, attributes);
     } catch (...) {
         self.fail(std::current_exception());
     }
@@ -103,7 +121,8 @@ void SaxParser::on_end(void* parser, const char* name)
         return;
     }
     try {
-        self.handler_.end(split_name(name).local);
+        const char* main = self.vocabulary_ == XmlVocabulary::Spreadsheet ? main_local_name(name) : nullptr;
+        self.handler_.end(main ? std::string_view(main) : split_name(name).local);
     } catch (...) {
         self.fail(std::current_exception());
     }
