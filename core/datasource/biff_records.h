@@ -1,9 +1,13 @@
 #pragma once
 // The record layer of the Excel 5-2003 (BIFF5 and BIFF8) workbook stream: records in stream
 // order, the CONTINUE records that carry long strings across record boundaries, and strings.
+#include <QByteArrayView>
 #include <QString>
 #include <QStringDecoder>
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -29,12 +33,30 @@ constexpr std::uint16_t NUMBER = 0x0203;
 constexpr std::uint16_t RK = 0x027E;
 constexpr std::uint16_t MULRK = 0x00BD;
 constexpr std::uint16_t FORMULA = 0x0006;
+constexpr std::uint16_t FORMULA_BIFF3 = 0x0206;
+constexpr std::uint16_t FORMULA_BIFF4 = 0x0406;
 constexpr std::uint16_t STRING = 0x0207;
 constexpr std::uint16_t BOOLERR = 0x0205;
 constexpr std::uint16_t BLANK = 0x0201;
 constexpr std::uint16_t MULBLANK = 0x00BE;
 constexpr std::uint16_t DIMENSIONS = 0x0200;
 } // namespace biff
+
+// Decodes the byte strings of a BIFF5 workbook in the code page its CODEPAGE record names.
+class CodePageDecoder {
+public:
+    // Throws ReaderError (ReaderFault::code_page) for a code page no codec of ours knows: a guessed
+    // one would turn every letter into another.
+    explicit CodePageDecoder(int code_page);
+    // Each string starts afresh; bytes the code page leaves undefined become U+FFFD.
+    QString decode(QByteArrayView bytes);
+
+private:
+    const std::array<char16_t, 128>* high_bytes_ = nullptr; // our own table, for the Hebrew ones
+    std::shared_ptr<void> iconv_; // for the few that Qt's codecs lack
+    std::optional<QStringDecoder> qt_; // otherwise one of Qt's
+    bool icelandic_ = false;
+};
 
 struct BiffRecord {
     std::uint16_t id = 0;
@@ -84,7 +106,7 @@ public:
     // characters, followed by formatting runs and phonetic data, which are skipped.
     QString unicode_string(int length_bytes);
     // A BIFF5 string: `length_bytes` of byte count, then bytes in the workbook's code page.
-    QString byte_string(int length_bytes, QStringDecoder& decoder);
+    QString byte_string(int length_bytes, CodePageDecoder& decoder);
 
 private:
     void need(std::size_t count);
@@ -92,8 +114,5 @@ private:
     std::size_t segment_ = 0;
     std::size_t position_ = 0;
 };
-
-// The decoder of a workbook code page (CODEPAGE record), Windows-1252 when unknown.
-QStringDecoder code_page_decoder(int code_page);
 
 } // namespace orvanta

@@ -24,6 +24,7 @@ enum class ReaderFault {
     too_large, // past a limit the program keeps to
     password, // the workbook is encrypted
     old_format, // a workbook older than the readers know
+    code_page, // an old workbook written in a code page no codec of ours knows
     no_sheets,
     not_text, // a text table whose bytes are no text
     system, // the description is already the user's words for a system error

@@ -112,6 +112,8 @@ QString reader_fault_text(const ReaderError& error)
         return QStringLiteral("הקובץ מוגן בסיסמה. שמור אותו בלי סיסמה ונסה שוב");
     case ReaderFault::old_format:
         return QStringLiteral("הקובץ שמור בגרסה ישנה של Excel. שמור אותו כ-xlsx ונסה שוב");
+    case ReaderFault::code_page:
+        return QStringLiteral("הקובץ כתוב בקידוד תווים שאינו מוכר. שמור אותו כ-xlsx ונסה שוב");
     case ReaderFault::no_sheets:
         return QStringLiteral("אין בקובץ גיליונות");
     case ReaderFault::not_text:

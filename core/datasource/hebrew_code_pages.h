@@ -1,6 +1,7 @@
 #pragma once
-// The two single-byte Hebrew code pages a CSV file may be written in: bytes 0x00-0x7F are ASCII,
-// these tables give bytes 0x80-0xFF; 0 marks a byte the code page leaves undefined.
+// The single-byte Hebrew code pages a CSV file (Windows-1255, ISO-8859-8) or an old workbook (also
+// Mac OS Hebrew) may be written in: bytes 0x00-0x7F are ASCII, these tables give bytes 0x80-0xFF;
+// 0 marks a byte the code page leaves undefined.
 #include <array>
 
 namespace orvanta {
@@ -40,6 +41,33 @@ inline constexpr std::array<char16_t, 128> ISO8859_8_HIGH_BYTES = [] {
         table[b - 0x80] = char16_t(0x05D0 + (b - 0xE0));
     table[0xFD - 0x80] = 0x200E;
     table[0xFE - 0x80] = 0x200F;
+    return table;
+}();
+
+// Mac OS Hebrew after Apple's published mapping (VENDORS/APPLE/HEBREW.TXT). Bytes 0xA0-0xBF are the
+// right-to-left forms of the ASCII punctuation and digits and give the plain characters (0xA6 is
+// the new sheqel sign); the ligatures Apple maps into its corporate-use area are left undefined,
+// as are 0xFB-0xFF.
+inline constexpr std::array<char16_t, 128> MAC_HEBREW_HIGH_BYTES = [] {
+    std::array<char16_t, 128> table = {
+        0x00C4, 0xFB1F, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, // 80
+        0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8, // 88
+        0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3, // 90
+        0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, // 98
+    };
+    for (int b = 0xA0; b <= 0xBF; ++b)
+        table[b - 0x80] = char16_t(b - 0x80);
+    table[0xA6 - 0x80] = 0x20AA;
+    const char16_t c0_df[32] = {
+        0, 0x201E, 0, 0, 0, 0, 0x05BC, 0xFB4B, // C0
+        0xFB35, 0x2026, 0x00A0, 0x05B8, 0x05B7, 0x05B5, 0x05B6, 0x05B4, // C8
+        0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0xFB2A, 0xFB2B, // D0
+        0x05BF, 0x05B0, 0x05B2, 0x05B1, 0x05BB, 0x05B9, 0, 0x05B3, // D8
+    };
+    for (int b = 0xC0; b <= 0xDF; ++b)
+        table[b - 0x80] = c0_df[b - 0xC0];
+    for (int b = 0xE0; b <= 0xFA; ++b)
+        table[b - 0x80] = char16_t(0x05D0 + (b - 0xE0));
     return table;
 }();
 

@@ -129,7 +129,18 @@ struct XlsFile {
     GsfPointer<GsfInput> stream;
 };
 
-XlsFile open_xls(const QString& path)
+// Excel 2.1 to 4.0 wrote a bare workbook stream, not a compound document: its first record is the
+// BOF of BIFF2, 3 or 4.
+bool is_bare_old_workbook(GsfInput* input)
+{
+    guint8 header[4];
+    if (gsf_input_seek(input, 0, G_SEEK_SET) || !gsf_input_read(input, sizeof header, header)) return false;
+    const unsigned id = unsigned(header[0] | header[1] << 8);
+    const unsigned length = unsigned(header[2] | header[3] << 8);
+    return (id == 0x0009 || id == 0x0209 || id == 0x0409) && length >= 4 && length <= 16;
+}
+
+GsfPointer<GsfInput> open_input(const QString& path)
 {
     start_gsf();
     FILE* file = open_workbook_file(path);
@@ -138,22 +149,34 @@ XlsFile open_xls(const QString& path)
         std::fclose(file);
         throw ReaderError("the file cannot be read");
     }
+    return input;
+}
+
+XlsFile open_xls(const QString& path)
+{
+    GsfPointer<GsfInput> input = open_input(path);
     GError* error = nullptr;
     XlsFile xls;
     xls.document.reset(gsf_infile_msole_new(input.get(), &error));
     if (!xls.document) {
         const std::string message = error ? error->message : "not a compound document";
         if (error) g_error_free(error);
+        if (is_bare_old_workbook(input.get()))
+            throw ReaderError("workbooks older than Excel 5 are not supported", ReaderFault::old_format);
         throw ReaderError(message);
     }
+    // A file saved for Excel 95 and 97 alike holds both streams; the BIFF8 one is the workbook
+    // (Unicode texts), as Excel reads it.
+    int book = -1;
     for (int i = 0; i < gsf_infile_num_children(xls.document.get()); ++i) {
         const QString name = QString::fromUtf8(gsf_infile_name_by_index(xls.document.get(), i));
-        if (name.compare(u"Workbook", Qt::CaseInsensitive) == 0
-            || name.compare(u"Book", Qt::CaseInsensitive) == 0) {
-            xls.stream.reset(gsf_infile_child_by_index(xls.document.get(), i));
+        if (name.compare(u"Workbook", Qt::CaseInsensitive) == 0) {
+            book = i;
             break;
         }
+        if (name.compare(u"Book", Qt::CaseInsensitive) == 0 && book < 0) book = i;
     }
+    if (book >= 0) xls.stream.reset(gsf_infile_child_by_index(xls.document.get(), book));
     if (!xls.stream) throw ReaderError("the document holds no workbook stream");
     return xls;
 }
@@ -198,7 +221,7 @@ void read_shared_strings(BiffStream& stream, BiffRecord record, Globals& globals
         globals.shared_strings.push_back(trim_unicode(reader.unicode_string(2)));
 }
 
-void read_sheet_entry(const BiffRecord& record, Globals& globals, QStringDecoder& decoder)
+void read_sheet_entry(const BiffRecord& record, Globals& globals, CodePageDecoder& decoder)
 {
     need_bytes(record, 8);
     const std::uint8_t type = record.body[5];
@@ -207,12 +230,20 @@ void read_sheet_entry(const BiffRecord& record, Globals& globals, QStringDecoder
     if (type == 0) globals.sheets.push_back({ name, std::int64_t(le32(record.body, 0)) });
 }
 
-void read_format(const BiffRecord& record, Globals& globals, QStringDecoder& decoder)
+// A number format shows no cell data: a damaged one (its code running past the record) makes its
+// cells plain numbers instead of refusing the whole table.
+void read_format(const BiffRecord& record, Globals& globals, CodePageDecoder& decoder)
 {
-    need_bytes(record, 3);
-    BiffReader reader = reader_of(record, 2);
-    globals.formats.emplace_back(
-        le16(record.body, 0), globals.biff8 ? reader.unicode_string(2) : reader.byte_string(1, decoder));
+    if (record.body.size() < 2) return;
+    QString code = QStringLiteral("General");
+    try {
+        BiffReader reader = reader_of(record, 2);
+        code = globals.biff8 ? reader.unicode_string(2) : reader.byte_string(1, decoder);
+    } catch (const ReaderError& error) {
+        qWarning("table reader: number format %d is damaged (%s); read as General", le16(record.body, 0),
+            error.what());
+    }
+    globals.formats.emplace_back(le16(record.body, 0), code);
 }
 
 void check_bof(const BiffRecord& record, Globals& globals)
@@ -236,7 +267,7 @@ Globals read_globals(BiffStream& stream, bool with_cells)
     BiffRecord record;
     if (!stream.next(record)) throw ReaderError("the workbook stream is empty");
     check_bof(record, globals);
-    QStringDecoder decoder = code_page_decoder(globals.code_page);
+    CodePageDecoder decoder(globals.code_page);
     while (stream.next(record)) {
         switch (record.id) {
         case biff::END_OF_FILE:
@@ -244,9 +275,11 @@ Globals read_globals(BiffStream& stream, bool with_cells)
         case biff::FILEPASS:
             throw ReaderError("the workbook is protected by a password", ReaderFault::password);
         case biff::CODEPAGE:
+            // BIFF8 strings are Unicode whatever the record says.
+            if (globals.biff8) break;
             need_bytes(record, 2);
             globals.code_page = le16(record.body, 0);
-            decoder = code_page_decoder(globals.code_page);
+            decoder = CodePageDecoder(globals.code_page);
             break;
         case biff::DATEMODE:
             need_bytes(record, 2);
@@ -259,8 +292,10 @@ Globals read_globals(BiffStream& stream, bool with_cells)
             if (with_cells) read_format(record, globals, decoder);
             break;
         case biff::XF:
-            need_bytes(record, 4);
-            if (with_cells) globals.xf_format_ids.push_back(le16(record.body, 2));
+            // A style too short to name its number format shows its cells as General (format 0),
+            // and the styles after it keep their indexes.
+            if (with_cells)
+                globals.xf_format_ids.push_back(record.body.size() >= 4 ? le16(record.body, 2) : 0);
             break;
         case biff::SST:
             if (with_cells) read_shared_strings(stream, std::move(record), globals);
@@ -340,7 +375,7 @@ public:
     SheetReader(const Globals& globals, long max_rows)
         : globals_(globals)
         , max_rows_(max_rows)
-        , decoder_(code_page_decoder(globals.code_page))
+        , decoder_(globals.code_page)
     {
         for (NumberFormatKind kind : style_format_kinds(globals.xf_format_ids, globals.formats))
             xf_is_date_.push_back(kind != NumberFormatKind::Number);
@@ -394,6 +429,10 @@ private:
                                : Value(record.body[6] != 0));
             break;
         case biff::FORMULA:
+        case biff::FORMULA_BIFF3:
+        case biff::FORMULA_BIFF4:
+            // Some writers still put the older record numbers into BIFF8 files; the cached result
+            // lies where it does in BIFF8.
             formula(record);
             break;
         case biff::DIMENSIONS:
@@ -495,7 +534,7 @@ private:
 
     void formula(const BiffRecord& record)
     {
-        need_bytes(record, 20);
+        need_bytes(record, record.id == biff::FORMULA ? 20 : 18);
         const auto& body = record.body;
         if (le16(body, 12) != 0xFFFF) {
             put_number(record, le16(body, 4), le_double(body, 6));
@@ -550,7 +589,7 @@ private:
     long max_rows_;
     std::int64_t stream_size_ = 0;
     std::unique_ptr<PreparedRows> prepared_;
-    QStringDecoder decoder_;
+    CodePageDecoder decoder_;
     std::vector<bool> xf_is_date_;
     Table table_;
     std::size_t width_ = 0;
@@ -574,6 +613,16 @@ Table read_xls(const QString& path, const QString& sheet_name, long max_rows)
     for (const auto& entry : globals.sheets)
         if (entry.name == sheet_name) sheet = &entry;
     return SheetReader(globals, max_rows).read(stream, sheet->offset);
+}
+
+bool is_encrypted_package(const QString& path)
+{
+    GsfPointer<GsfInput> input = open_input(path);
+    GsfPointer<GsfInfile> document(gsf_infile_msole_new(input.get(), nullptr));
+    if (!document) return false;
+    GsfPointer<GsfInput> package(gsf_infile_child_by_name(document.get(), "EncryptedPackage"));
+    GsfPointer<GsfInput> info(gsf_infile_child_by_name(document.get(), "EncryptionInfo"));
+    return package && info;
 }
 
 void check_xls_reader()

@@ -15,6 +15,10 @@ Table read_xls(const QString& path, const QString& sheet, long max_rows);
 // The names of the workbook's sheets in workbook order.
 QStringList list_xls_sheets(const QString& path);
 
+// Whether the file is a compound document holding an encrypted package (EncryptionInfo and
+// EncryptedPackage streams): an .xlsx saved with a password.
+bool is_encrypted_package(const QString& path);
+
 // Brings the compound-document library into use as a first read does; throws std::runtime_error
 // when it does not work on this installation.
 void check_xls_reader();

@@ -197,7 +197,8 @@ public:
         if (name == "c")
             start_cell(attributes);
         else if (name == "v")
-            collecting_ = cell_open_;
+            // An inline string is its text alone; some writers add the same value as <v>.
+            collecting_ = cell_open_ && type_ != CellType::InlineString;
         else if (name == "t")
             collecting_ = cell_open_ && in_inline_ && phonetic_depth_ == 0;
         else if (name == "is")
@@ -246,6 +247,7 @@ private:
         row_.reserve(row_capacity_ + 1);
         row_shared_.clear();
         last_column_ = -1;
+        row_cells_ = 0;
     }
 
     void end_row()
@@ -280,6 +282,10 @@ private:
             }
         }
         if (!in_row_) throw ReaderError(std::string("cell ") + (r ? r : "") + " lies outside a row");
+        if (++row_cells_ > MAX_SHEET_COLUMNS)
+            throw ReaderError("row " + std::to_string(row_number_) + " holds more than "
+                    + std::to_string(MAX_SHEET_COLUMNS) + " cells",
+                ReaderFault::too_large);
         long column = r ? column_of(r) : -1;
         if (column < 0) column = last_column_ + 1;
         last_column_ = column;
@@ -357,6 +363,7 @@ private:
     long row_number_ = 0;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> row_shared_;
     long last_column_ = -1;
+    std::size_t row_cells_ = 0; // cells of the row so far, those past the columns read included
 
     bool cell_open_ = false;
     bool collecting_ = false;
@@ -442,10 +449,10 @@ XlsxSheetRows read_rows_in_pieces(const XlsxArchive& archive, const std::string&
     RowSink sink(rows, max_rows);
     read_in_pieces<SegmentRows>(
         archive, part, MAX_SHEET_BYTES, "sheetData", "row", workers, abandon,
-        [&](const std::string& bytes) {
+        [&](const std::string& bytes, const PieceFrame& frame) {
             SegmentRows piece;
             SheetHandler handler(piece, style);
-            parse_piece(bytes, "sheetData", handler, part);
+            parse_piece(bytes, frame, handler, part);
             return piece;
         },
         [&](SegmentRows&& piece) { return piece.replay(sink); });

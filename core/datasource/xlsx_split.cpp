@@ -105,6 +105,10 @@ bool PieceSplitter::find_list()
     if ((!plain && !prefixed) || !whole_name || pending_.find("<!") < name || pending_.find("<?", 6) < name)
         throw ReadInOrder();
     const std::string prefix = pending_.substr(open + 1, name - open - 1);
+    const auto declarations = namespaces_in_scope(std::string_view(pending_).substr(0, end + 1), list_);
+    if (!declarations) throw ReadInOrder();
+    frame_.open = "<" + prefix + list_ + *declarations + ">";
+    frame_.close = "</" + prefix + list_ + ">";
     item_open_ = "<" + prefix + item_open_.substr(1);
     close_ = "</" + prefix + list_;
     in_list_ = true;
@@ -135,20 +139,18 @@ void PieceSplitter::note_item_starts(std::size_t from)
 }
 
 void parse_piece(
-    const std::string& bytes, const std::string& list, SaxHandler& handler, const std::string& part)
+    const std::string& bytes, const PieceFrame& frame, SaxHandler& handler, const std::string& part)
 {
     // Comments, sections and instructions could hide a cut; such rare files are read in one piece.
     if (bytes.find("<!") != std::string::npos || bytes.find("<?") != std::string::npos) throw ReadInOrder();
     SaxParser parser(handler);
-    const std::string open = "<" + list + ">";
-    const std::string close = "</" + list + ">";
     try {
-        parser.feed(open.data(), open.size(), false, part);
+        parser.feed(frame.open.data(), frame.open.size(), false, part);
         // In slices: the parser copies what it is given into a buffer of its own, and a small one
         // is taken again from the memory pieces before it freed.
         for (std::size_t at = 0; at < bytes.size(); at += PARSE_SLICE_BYTES)
             parser.feed(bytes.data() + at, std::min(PARSE_SLICE_BYTES, bytes.size() - at), false, part);
-        parser.feed(close.data(), close.size(), true, part);
+        parser.feed(frame.close.data(), frame.close.size(), true, part);
     } catch (const ReaderError&) {
         // A fault inside a piece may come from the cut; the reading in one piece tells it exactly.
         throw ReadInOrder();

@@ -33,6 +33,13 @@ private:
     std::vector<std::string> spare_;
 };
 
+// What a piece is wrapped in to be parsed on its own: the list's start tag, with the namespaces
+// declared where the list starts, and its end tag.
+struct PieceFrame {
+    std::string open;
+    std::string close;
+};
+
 // Cuts the inflated part, between the items of its list element, into pieces of about 1 MiB.
 class PieceSplitter {
 public:
@@ -48,6 +55,9 @@ public:
     // The part ended; a list that never closed is left to the reading in one piece.
     void finish();
 
+    // Known once the list has started, which is before the first piece is handed on.
+    const PieceFrame& frame() const { return frame_; }
+
 private:
     bool find_list();
     void note_item_starts(std::size_t from);
@@ -58,6 +68,7 @@ private:
     std::size_t last_item_ = 0; // where the last complete item starts, 0 when none is known
     std::string item_open_;
     std::string close_;
+    PieceFrame frame_;
     bool in_list_ = false;
     bool done_ = false;
 };
@@ -65,7 +76,7 @@ private:
 // Feeds one piece, wrapped in its list element, to `handler`. Throws ReadInOrder when the piece
 // holds what could hide a cut (comments, sections, instructions) or fails to parse.
 void parse_piece(
-    const std::string& bytes, const std::string& list, SaxHandler& handler, const std::string& part);
+    const std::string& bytes, const PieceFrame& frame, SaxHandler& handler, const std::string& part);
 
 // Parses the pieces of the part's list on up to `workers` threads with `parse`, at most that many
 // ahead of the pieces already taken, and hands them to `take` in file order until it returns
@@ -74,7 +85,8 @@ void parse_piece(
 template <typename Piece>
 void read_in_pieces(const XlsxArchive& archive, const std::string& part, std::uint64_t max_bytes,
     const std::string& list, const std::string& item, std::size_t workers, const std::atomic<bool>* abandon,
-    const std::function<Piece(const std::string&)>& parse, const std::function<bool(Piece&&)>& take)
+    const std::function<Piece(const std::string&, const PieceFrame&)>& parse,
+    const std::function<bool(Piece&&)>& take)
 {
     // Pieces still parsing when the reading stops give their buffers back before the futures'
     // destructors return, so the buffers must outlive them.
@@ -86,10 +98,11 @@ void read_in_pieces(const XlsxArchive& archive, const std::string& part, std::ui
         parsing.pop_front();
         if (!take(std::move(piece))) stopped = true;
     };
+    PieceSplitter splitter(list, item, buffers);
     auto hand_on = [&](std::string bytes) {
         parsing.push_back(
-            std::async(std::launch::async, [&parse, &buffers, bytes = std::move(bytes)]() mutable {
-                Piece piece = parse(bytes);
+            std::async(std::launch::async, [&parse, &buffers, &splitter, bytes = std::move(bytes)]() mutable {
+                Piece piece = parse(bytes, splitter.frame());
                 buffers.give(std::move(bytes));
                 return piece;
             }));
@@ -98,7 +111,6 @@ void read_in_pieces(const XlsxArchive& archive, const std::string& part, std::ui
         return !stopped;
     };
     auto abandoned = [abandon] { return abandon && *abandon; };
-    PieceSplitter splitter(list, item, buffers);
     archive.stream_part_ahead(part, max_bytes, [&](const char* data, std::size_t size) {
         return !abandoned() && splitter.feed(data, size, hand_on) && !stopped;
     });

@@ -102,7 +102,8 @@ std::vector<Relationship> read_relationships(
     std::vector<Relationship> relationships;
     if (!archive.has_part(rels_part)) return relationships;
     RelationshipsHandler handler(owner_folder, relationships);
-    parse_part(archive, rels_part, MAX_SMALL_PART_BYTES, handler);
+    parse_part(
+        archive, rels_part, MAX_SMALL_PART_BYTES, handler, false, nullptr, XmlVocabulary::Relationships);
     return relationships;
 }
 
@@ -127,7 +128,7 @@ public:
     {
         if (name == "sheet") {
             const char* sheet_name = attribute(attributes, "name");
-            const char* id = attribute(attributes, "id"); // r:id
+            const char* id = relationship_id(attributes);
             sheets.push_back({ QString::fromUtf8(sheet_name ? sheet_name : ""), id ? id : "" });
         } else if (name == "workbookPr") {
             date1904 = is_true(attribute(attributes, "date1904"));
@@ -146,9 +147,13 @@ public:
     {
         if (name == "cellXfs") {
             in_cell_xfs_ = true;
+        } else if (name == "numFmts") {
+            in_number_formats_ = true;
         } else if (name == "xf" && in_cell_xfs_) {
             xf_format_ids.push_back(number_attribute(attributes, "numFmtId"));
-        } else if (name == "numFmt") {
+        } else if (name == "numFmt" && in_number_formats_) {
+            // Only the workbook's own formats: a differential format (of a conditional format) may
+            // reuse an id with another code.
             const char* code = attribute(attributes, "formatCode");
             custom_formats.emplace_back(
                 number_attribute(attributes, "numFmtId"), QString::fromUtf8(code ? code : ""));
@@ -157,6 +162,7 @@ public:
     void end(std::string_view name) override
     {
         if (name == "cellXfs") in_cell_xfs_ = false;
+        if (name == "numFmts") in_number_formats_ = false;
     }
     void text(const char*, int) override { }
 
@@ -169,6 +175,7 @@ private:
         return number;
     }
     bool in_cell_xfs_ = false;
+    bool in_number_formats_ = false;
 };
 
 ReaderError too_many_strings()
@@ -321,10 +328,10 @@ XlsxSharedStrings read_xlsx_shared_strings(
             read_in_pieces<XlsxSharedStrings>(
                 archive, part, MAX_SHARED_STRINGS_BYTES, "sst", "si", std::min<std::size_t>(cores - 2, 8),
                 abandon,
-                [&part](const std::string& bytes) {
+                [&part](const std::string& bytes, const PieceFrame& frame) {
                     XlsxSharedStrings piece;
                     SharedStringsHandler handler(piece);
-                    parse_piece(bytes, "sst", handler, part);
+                    parse_piece(bytes, frame, handler, part);
                     return piece;
                 },
                 [&strings](XlsxSharedStrings&& piece) {

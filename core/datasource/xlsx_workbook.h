@@ -39,6 +39,9 @@ constexpr std::uint64_t MAX_SHEET_BYTES = 2ull << 30;
 // was not written by a spreadsheet program: millions of one-cell rows would otherwise be read for
 // many seconds before the table's cell limit refuses them.
 constexpr std::size_t MAX_SHEET_ROWS = 1u << 20;
+// Nor more columns (A to XFD): a row of more cells was not written by one either, and a hostile one
+// of gigabytes of cells past the columns read must not be inflated to the part's limit.
+constexpr std::size_t MAX_SHEET_COLUMNS = 1u << 14;
 // Longest text of one cell in bytes; office suites stop far below (32,767 characters).
 constexpr std::size_t MAX_CELL_TEXT_BYTES = 8u << 20;
 

@@ -1,6 +1,7 @@
 #include "core/datasource/data_error.h"
 #include "core/datasource/reader_xlsx.h"
 #include "tests/core/datasource/workbook_fixture.h"
+#include "tests/support/biff8_writer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -53,6 +54,22 @@ QByteArray sheet_of(const QByteArray& rows)
 {
     return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows
         + "</sheetData></worksheet>";
+}
+
+constexpr const char* MAIN_NAMESPACE = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+// A workbook part of the one sheet "Sheet1" (relationship rId1), with `before` and `after` around
+// its sheet list; the extension and markup-compatibility prefixes are declared.
+QByteArray workbook_of(const QByteArray& before, const QByteArray& after = {})
+{
+    return QByteArray("<workbook xmlns=\"") + MAIN_NAMESPACE
+        + "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+          "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+          "xmlns:x15=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main\" "
+          "xmlns:x15ac=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/ac\" mc:Ignorable=\"x15 "
+          "x15ac\">"
+        + before + "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>" + after
+        + "</workbook>";
 }
 
 QByteArray styles_of(const QByteArray& inside)
@@ -350,4 +367,233 @@ TEST(ReaderXlsx, ManySharedStringsKeepTheirPlaceAndForm)
         ASSERT_TRUE(row[1].is_text()) << i << ": " << describe(row[1]);
         ASSERT_EQ(row[1].text(), expected[std::size_t(STRINGS - i)]) << i;
     }
+}
+
+namespace {
+
+// Styles of two cell formats: 0 General, 1 a date (built-in format 14).
+const QByteArray DATE_STYLES = styles_of("<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>");
+// A1 is serial 45000 in date style 1: 2023-03-15 in the 1900 date system, 2027-03-16 in the 1904 one.
+const QByteArray DATE_CELL = "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45000</v></c></row>";
+
+// A large sheet in a prefixed namespace whose rows carry an extension's attribute and an
+// extension's element named like a cell: read in pieces, each must know the prefixes.
+QByteArray prefixed_sheet_with_extension_cells(int rows)
+{
+    QByteArray sheet = QByteArray("<x:worksheet xmlns:x=\"") + MAIN_NAMESPACE
+        + "\" xmlns:e=\"urn:example:extension\" "
+          "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\"><x:sheetData>";
+    for (int i = 1; i <= rows; ++i) {
+        const QByteArray r = QByteArray::number(i);
+        sheet += "<x:row r=\"" + r + "\" x14ac:dyDescent=\"0.25\"><x:c r=\"A" + r + "\"><x:v>" + r
+            + "</x:v></x:c><e:c r=\"B" + r + "\"><x:v>9</x:v></e:c></x:row>";
+    }
+    return sheet + "</x:sheetData></x:worksheet>";
+}
+
+} // namespace
+
+// Elements are read by namespace: an extension's element of the same local name (as recent Excel
+// for Mac writes x15:workbookPr after workbookPr date1904="1"), the fallback of mc:AlternateContent
+// and anything inside extLst never stand in for the main elements; the strict namespace reads as
+// the transitional one.
+TEST(ReaderXlsx, ElementsAreReadByNamespace)
+{
+    constexpr int PIECE_ROWS = 60000;
+    const QByteArray strict = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, QByteArray>> parts;
+        Table expected;
+        QStringList sheets;
+    } cases[] = {
+        /*0*/ { "mac_1904.xlsx",
+            { { "xl/workbook.xml",
+                  workbook_of("<workbookPr date1904=\"1\" defaultThemeVersion=\"166925\"/>",
+                      "<extLst><ext uri=\"{140A7094-0E35-4892-8432-C4D2E57EDEB5}\"><x15:workbookPr "
+                      "chartTrackingRefBase=\"1\"/></ext></extLst>") },
+                { "xl/styles.xml", DATE_STYLES }, { "xl/worksheets/sheet1.xml", sheet_of(DATE_CELL) } },
+            { { at(2027, 3, 16) } }, { "Sheet1" } },
+        /*1*/
+        { "fallback_workbook.xlsx",
+            { { "xl/workbook.xml",
+                  workbook_of(
+                      "<mc:AlternateContent><mc:Choice Requires=\"x15\"><x15ac:absPath url=\"/Users/\"/>"
+                      "</mc:Choice><mc:Fallback><workbookPr date1904=\"1\"/></mc:Fallback>"
+                      "</mc:AlternateContent>",
+                      "<mc:AlternateContent><mc:Choice Requires=\"x15\"/><mc:Fallback><sheets><sheet "
+                      "name=\"Ghost\" sheetId=\"9\" "
+                      "r:id=\"rId1\"/></sheets></mc:Fallback></mc:AlternateContent>") },
+                { "xl/styles.xml", DATE_STYLES }, { "xl/worksheets/sheet1.xml", sheet_of(DATE_CELL) } },
+            { { at(2023, 3, 15) } }, { "Sheet1" } },
+        /*2*/
+        { "sheet_extension.xlsx",
+            { { "xl/worksheets/sheet1.xml",
+                "<worksheet xmlns=\"" + QByteArray(MAIN_NAMESPACE)
+                    + "\" xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+                      "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><x14:c "
+                      "r=\"B1\"><v>5</v></x14:c>"
+                      "</row></sheetData><extLst><ext uri=\"{x}\"><row r=\"2\"><c r=\"A2\"><v>7</v></c></row>"
+                      "</ext></extLst></worksheet>" } },
+            { { "milk" } }, { "Sheet1" } },
+        /*3*/
+        { "strings_fallback.xlsx",
+            { { "xl/sharedStrings.xml",
+                  "<sst xmlns=\"" + QByteArray(MAIN_NAMESPACE)
+                      + "\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+                        "<si><t>milk</t></si><mc:AlternateContent><mc:Fallback><si><t>ghost</t></si></"
+                        "mc:Fallback>"
+                        "</mc:AlternateContent><si><t>bread</t></si></sst>" },
+                { "xl/worksheets/sheet1.xml",
+                    sheet_of("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>") } },
+            { { "bread" } }, { "Sheet1" } },
+        /*4*/
+        { "differential_format.xlsx",
+            { { "xl/styles.xml",
+                  styles_of("<numFmts><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\"/></numFmts><cellXfs>"
+                            "<xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs><dxfs><dxf><numFmt "
+                            "numFmtId=\"164\" formatCode=\"0.00\"/></dxf></dxfs>") },
+                { "xl/worksheets/sheet1.xml", sheet_of(DATE_CELL) } },
+            { { at(2023, 3, 15) } }, { "Sheet1" } },
+        /*5*/
+        { "strict.xlsx",
+            { { "xl/workbook.xml",
+                  "<workbook xmlns=\"" + strict
+                      + "\" xmlns:r=\"http://purl.oclc.org/ooxml/officeDocument/relationships\"><workbookPr "
+                        "date1904=\"1\"/><sheets><sheet name=\"Strict\" sheetId=\"1\" "
+                        "r:id=\"rId1\"/></sheets></workbook>" },
+                { "xl/styles.xml",
+                    "<styleSheet xmlns=\"" + strict
+                        + "\"><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>" },
+                { "xl/sharedStrings.xml", "<sst xmlns=\"" + strict + "\"><si><t>milk</t></si></sst>" },
+                { "xl/worksheets/sheet1.xml",
+                    "<worksheet xmlns=\"" + strict
+                        + "\"><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>45000</v></c><c r=\"B1\" "
+                          "t=\"s\"><v>0</v></c></row></sheetData></worksheet>" } },
+            { { at(2027, 3, 16), "milk" } }, { "Strict" } },
+        /*6*/
+        { "pieces.xlsx", { { "xl/worksheets/sheet1.xml", prefixed_sheet_with_extension_cells(PIECE_ROWS) } },
+            {}, { "Sheet1" } },
+    };
+    for (int i = 1; i <= PIECE_ROWS; ++i)
+        cases[6].expected.push_back({ i });
+    QTemporaryDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = hostile_package(folder, c.name, c.parts);
+        ASSERT_FALSE(path.isEmpty());
+        expect_rows(without_trailing_empty_rows(read_xlsx(path, "", 0)), c.expected, c.name);
+        EXPECT_EQ(list_xlsx_sheets(path), c.sheets);
+    }
+}
+
+// Some generators write an inline string's value again as <v>: the cell is its inline text.
+TEST(ReaderXlsx, InlineStringIsItsTextAlone)
+{
+    QTemporaryDir folder;
+    const QString path = hostile_package(folder, "inline_with_value.xlsx",
+        { { "xl/worksheets/sheet1.xml",
+            sheet_of("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>1.</t></is><v>1.0</v></c><c r=\"B1\" "
+                     "t=\"inlineStr\"><v>2</v><is><r><t>a</t></r><r><t>b</t></r></is></c></row>") } });
+    ASSERT_FALSE(path.isEmpty());
+    expect_rows(read_xlsx(path, "", 0), { { "1.", "ab" } }, "inline_with_value.xlsx");
+}
+
+// A cell naming the shared string just past the last one (the index equal to the count) is told
+// exactly and never read past the list; the last string itself reads.
+TEST(ReaderXlsx, SharedStringIndexEqualToTheCountIsRefused)
+{
+    const QByteArray strings = "<sst xmlns=\"" + QByteArray(MAIN_NAMESPACE)
+        + "\" count=\"2\" uniqueCount=\"2\"><si><t>milk</t></si><si><t>bread</t></si></sst>";
+    QTemporaryDir folder;
+    for (const int index : { 1, 2 }) {
+        SCOPED_TRACE(index);
+        const QString path = hostile_package(folder, index == 1 ? "index_1.xlsx" : "index_2.xlsx",
+            { { "xl/sharedStrings.xml", strings },
+                { "xl/worksheets/sheet1.xml",
+                    sheet_of("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>" + QByteArray::number(index)
+                        + "</v></c></row>") } });
+        ASSERT_FALSE(path.isEmpty());
+        if (index == 1) {
+            expect_rows(read_xlsx(path, "", 0), { { "bread" } }, "index 1");
+            continue;
+        }
+        try {
+            read_xlsx(path, "", 0);
+            ADD_FAILURE() << "read";
+        } catch (const ReaderError& error) {
+            EXPECT_NE(std::string(error.what()).find("cell A1 names shared string 2 of 2"), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+// A row of more cells than a sheet has columns was not written by a spreadsheet program: it is
+// refused at its 16,385th cell, whatever lies past the columns read, instead of inflating the rest.
+// A row of exactly as many cells as a sheet has columns reads.
+TEST(ReaderXlsx, RowOfMoreCellsThanASheetHasColumnsIsRefused)
+{
+    QByteArray full_row = "<row r=\"1\">";
+    for (int i = 0; i < 16384; ++i)
+        full_row += "<c><v>1</v></c>";
+    full_row += "</row>";
+    QByteArray hostile_row = "<row r=\"1\"><c r=\"A1\"><v>1</v></c>";
+    const QByteArray far_cell = "<c r=\"KP1\"><v>1</v></c>";
+    hostile_row += far_cell.repeated(1'000'000) + "</row>";
+    QTemporaryDir folder;
+    const QString full
+        = hostile_package(folder, "full_row.xlsx", { { "xl/worksheets/sheet1.xml", sheet_of(full_row) } });
+    ASSERT_FALSE(full.isEmpty());
+    const Table table = read_xlsx(full, "", 0);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].size(), 300u);
+    const QString hostile = hostile_package(
+        folder, "hostile_row.xlsx", { { "xl/worksheets/sheet1.xml", sheet_of(hostile_row) } });
+    ASSERT_FALSE(hostile.isEmpty());
+    try {
+        read_xlsx(hostile, "", 0);
+        ADD_FAILURE() << "read";
+    } catch (const ReaderError& error) {
+        EXPECT_EQ(error.fault(), ReaderFault::too_large);
+        EXPECT_NE(std::string(error.what()).find("row 1 holds more than 16384 cells"), std::string::npos)
+            << error.what();
+    }
+}
+
+// An .xlsx saved with a password is a compound document holding the encrypted package: it gets the
+// message of a protected .xls, not the damaged one.
+TEST(ReaderXlsx, PasswordProtectedPackageGetsThePasswordMessage)
+{
+    using namespace orvanta::testing::biff8;
+    QTemporaryDir folder;
+    const QString package = folder.filePath("protected.xlsx");
+    ASSERT_TRUE(write_compound(package,
+        { { "EncryptionInfo", std::string("\x04\x00\x04\x00\x40\x00\x00\x00", 8) + std::string(200, 'i') },
+            { "EncryptedPackage", std::string(4096, 'p') } }));
+    try {
+        read_xlsx(package, "", 0);
+        ADD_FAILURE() << "read";
+    } catch (const ReaderError& error) {
+        EXPECT_EQ(error.fault(), ReaderFault::password) << error.what();
+    }
+    try {
+        list_xlsx_sheets(package);
+        ADD_FAILURE() << "listed";
+    } catch (const ReaderError& error) {
+        EXPECT_EQ(error.fault(), ReaderFault::password) << error.what();
+    }
+    // A protected .xls: its globals hold a FILEPASS record.
+    std::string stream;
+    put_record(stream, 0x0809, bof_body(0x0005));
+    put_record(stream, 0x002F, std::string(6, '\0'));
+    put_record(stream, 0x000A, "");
+    const QString workbook = folder.filePath("protected.xls");
+    ASSERT_TRUE(write_workbook(workbook, stream));
+    const QString message = user_message(workbook);
+    EXPECT_EQ(message, "שגיאה בקריאת הקובץ: הקובץ מוגן בסיסמה. שמור אותו בלי סיסמה ונסה שוב");
+    EXPECT_EQ(user_message(package), message);
+    // A compound document without the encrypted package is still damaged.
+    const QString other = folder.filePath("other.xlsx");
+    ASSERT_TRUE(write_compound(other, { { "Workbook", stream } }));
+    EXPECT_EQ(user_message(other), "שגיאה בקריאת הקובץ: הקובץ פגום, או שתוכנו אינו מסוג הקובץ שבשמו");
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Fixture paths and table comparison shared by the workbook reader tests.
 #include "core/datasource/data_error.h"
+#include "core/datasource/datasource.h"
 #include "core/datasource/value.h"
 
 #include <QString>
@@ -24,15 +25,24 @@ inline const Value none;
 inline std::string describe(const Value& value)
 {
     switch (value.kind()) {
-    case Value::Kind::None: return "none";
-    case Value::Kind::Text: return "text '" + value.text().toStdString() + "'";
-    case Value::Kind::Integer: return "integer " + std::to_string(value.integer());
-    case Value::Kind::Float: return "float " + std::to_string(value.number());
-    case Value::Kind::Boolean: return value.boolean() ? "true" : "false";
-    case Value::Kind::DateTime: return "date-time " + value.date_time().toString(Qt::ISODateWithMs).toStdString();
-    case Value::Kind::Time: return "time " + value.time().toString(Qt::ISODateWithMs).toStdString();
-    case Value::Kind::Error: return "error " + value.error().code.toStdString();
-    default: return "other";
+    case Value::Kind::None:
+        return "none";
+    case Value::Kind::Text:
+        return "text '" + value.text().toStdString() + "'";
+    case Value::Kind::Integer:
+        return "integer " + std::to_string(value.integer());
+    case Value::Kind::Float:
+        return "float " + std::to_string(value.number());
+    case Value::Kind::Boolean:
+        return value.boolean() ? "true" : "false";
+    case Value::Kind::DateTime:
+        return "date-time " + value.date_time().toString(Qt::ISODateWithMs).toStdString();
+    case Value::Kind::Time:
+        return "time " + value.time().toString(Qt::ISODateWithMs).toStdString();
+    case Value::Kind::Error:
+        return "error " + value.error().code.toStdString();
+    default:
+        return "other";
     }
 }
 
@@ -44,14 +54,13 @@ inline void expect_rows(const Table& actual, const Table& expected, const std::s
         ASSERT_EQ(actual[r].size(), expected[r].size()) << context << " row " << r;
         for (std::size_t c = 0; c < expected[r].size(); ++c)
             EXPECT_TRUE(actual[r][c] == expected[r][c])
-                << context << " row " << r << " column " << c << ": got " << describe(actual[r][c]) << ", want "
-                << describe(expected[r][c]);
+                << context << " row " << r << " column " << c << ": got " << describe(actual[r][c])
+                << ", want " << describe(expected[r][c]);
     }
 }
 
 // The read fails with a ReaderError whose description holds `description_part`.
-template <typename Read>
-void expect_reader_error(Read read, const char* file, const char* description_part)
+template <typename Read> void expect_reader_error(Read read, const char* file, const char* description_part)
 {
     try {
         read(fixture(file));
@@ -60,6 +69,17 @@ void expect_reader_error(Read read, const char* file, const char* description_pa
         EXPECT_NE(std::string(error.what()).find(description_part), std::string::npos)
             << file << ": " << error.what();
     }
+}
+
+// The message the user sees for a file, or empty when it reads.
+inline QString user_message(const QString& path)
+{
+    try {
+        read_table(path);
+    } catch (const DataError& error) {
+        return error.message();
+    }
+    return {};
 }
 
 } // namespace orvanta::workbook_fixture
