@@ -21,7 +21,7 @@ x11)
     if [ "$0" != 0 ]; then
       xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0,$0,$1,$(($2 - $0))"
     fi
-    shift 3
+    shift 2
     exec "$@"' "$panel_px" "$width" "$height" "$@"
   ;;
 wayland)

@@ -1,7 +1,9 @@
 #include "ui/widgets/elided_label.h"
 
+#include <QFontMetricsF>
 #include <QResizeEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace orvanta {
 
@@ -23,7 +25,8 @@ void ElidedLabel::set_whole_text(const QString& text)
 
 QSize ElidedLabel::sizeHint() const
 {
-    const int text_px = fontMetrics().horizontalAdvance(whole_);
+    // Rounded up: the cut is decided on the exact width, and a width rounded down cuts a whole text.
+    const int text_px = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(whole_)));
     const QMargins margins = contentsMargins();
     return QSize(std::min(text_px, widest_px_) + margins.left() + margins.right() + 2 * margin(),
         QLabel::sizeHint().height());

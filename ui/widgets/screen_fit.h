@@ -2,10 +2,8 @@
 // Top-level windows that stay within the free area of their screen (the desktop's panels left out).
 // Sizes are given for a large screen; on a smaller one the minimum and the size shrink to the room
 // the screen has, and the contents scroll or fold in what is left.
+#include <QScrollArea>
 #include <QSize>
-
-class QScrollArea;
-class QWidget;
 
 namespace orvanta {
 

@@ -194,19 +194,28 @@ TEST_F(OnScreen, MainWindowAndPreviewBarFitTheScreen)
     ASSERT_TRUE(bar.isVisible());
     expect_whole_in(&bar, *win, "preview bar");
     for (QWidget* control : bar.findChildren<QWidget*>()) {
-        if (!control->isVisible() || control == bar.summary || control->parentWidget() == bar.row
-            || control->parentWidget() == bar.find || qobject_cast<QToolButton*>(control->parentWidget()))
+        // The parts of the spin box, the search box and the buttons go with their owners.
+        const QWidget* owner = control->parentWidget();
+        if (!control->isVisible() || control == bar.summary || control == bar.of
+            || (owner != &bar && owner != bar.nav && !qobject_cast<const Segmented*>(owner)))
             continue;
         expect_whole_in(control, *win, "preview bar");
     }
-    // The summary shows what its room holds and the whole text in its tooltip.
-    const QString whole = bar.summary->toolTip();
-    ASSERT_FALSE(whole.isEmpty());
-    const QString shown = bar.summary->text();
-    EXPECT_LE(bar.summary->fontMetrics().horizontalAdvance(shown), bar.summary->contentsRect().width());
-    if (shown != whole) {
-        EXPECT_TRUE(shown.startsWith(QChar(0x2026))) << shown.toStdString();
-        EXPECT_TRUE(whole.endsWith(shown.mid(1))) << shown.toStdString();
+    // The row count note and the record show what their room holds, the whole text in a tooltip;
+    // where the window is 1280 pixels wide or more, the count note shows whole.
+    for (const QLabel* text : { static_cast<QLabel*>(bar.of), static_cast<QLabel*>(bar.summary) }) {
+        const QString whole = text->toolTip();
+        ASSERT_FALSE(whole.isEmpty());
+        const QString shown = text->text();
+        EXPECT_LE(text->fontMetrics().horizontalAdvance(shown), text->contentsRect().width()) << whole.toStdString();
+        expect_whole_in(text, *win, "preview bar");
+        if (shown == whole || shown.isEmpty()) continue;
+        const QChar ellipsis(0x2026);
+        EXPECT_TRUE(shown.startsWith(ellipsis) || shown.endsWith(ellipsis)) << shown.toStdString();
+        EXPECT_TRUE(whole.startsWith(shown.chopped(1)) || whole.endsWith(shown.mid(1))) << shown.toStdString();
+    }
+    if (win->width() >= 1280) {
+        EXPECT_EQ(bar.of->text(), bar.of->toolTip());
     }
 
     auto* top = win->findChild<QFrame*>(QStringLiteral("TopBar"));
@@ -229,7 +238,9 @@ TEST_F(OnScreen, PrintJobDialogFitsTheScreen)
         [](QDialog& dialog) {
             expect_on_screen(dialog, "print job dialog");
             expect_buttons_reachable(dialog, "print job dialog");
-            if (roomy(dialog)) EXPECT_EQ(dialog.size(), QSize(1180, 760));
+            if (roomy(dialog)) {
+                EXPECT_EQ(dialog.size(), QSize(1180, 760));
+            }
             save_picture(dialog, QStringLiteral("print_job"));
         });
     win.reset();
@@ -242,7 +253,9 @@ TEST_F(OnScreen, TestPrintDataAndTemplateDialogsFitTheScreen)
         return [name, parts_minimum](QDialog& dialog) {
             expect_on_screen(dialog, name);
             expect_buttons_reachable(dialog, name);
-            if (roomy(dialog)) EXPECT_EQ(dialog.minimumSize().expandedTo(parts_minimum), dialog.minimumSize()) << name;
+            if (roomy(dialog)) {
+                EXPECT_EQ(dialog.minimumSize().expandedTo(parts_minimum), dialog.minimumSize()) << name;
+            }
             save_picture(dialog, QString::fromLatin1(name));
         };
     };
