@@ -1,7 +1,8 @@
 #include "ui/widgets/elided_label.h"
 
 #include <QFontMetricsF>
-#include <QResizeEvent>
+#include <QPainter>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -12,15 +13,20 @@ ElidedLabel::ElidedLabel(Qt::TextElideMode mode, int widest_px)
     , widest_px_(widest_px)
 {
     setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 void ElidedLabel::set_whole_text(const QString& text)
 {
     whole_ = text;
     setToolTip(text);
-    updateGeometry();
-    show_cut();
+    setText(fontMetrics().elidedText(text, mode_, widest_px_));
+}
+
+QString ElidedLabel::shown_text() const
+{
+    const int room_px = contentsRect().width() - 2 * margin() - indent();
+    if (room_px >= widest_px_) return text();
+    return fontMetrics().elidedText(whole_, mode_, std::max(0, room_px));
 }
 
 QSize ElidedLabel::sizeHint() const
@@ -37,20 +43,17 @@ QSize ElidedLabel::minimumSizeHint() const
     return QSize(0, QLabel::minimumSizeHint().height());
 }
 
-void ElidedLabel::resizeEvent(QResizeEvent* e)
+void ElidedLabel::paintEvent(QPaintEvent* e)
 {
-    QLabel::resizeEvent(e);
-    show_cut();
-}
-
-void ElidedLabel::show_cut()
-{
-    // Before its first layout the label has no width of its own yet: the widest it may take.
-    const int room_px = testAttribute(Qt::WA_Resized) || isVisible()
-        ? std::min(widest_px_, contentsRect().width() - 2 * margin())
-        : widest_px_;
-    const QString shown = fontMetrics().elidedText(whole_, mode_, std::max(0, room_px));
-    if (shown != text()) setText(shown);
+    const QString shown = shown_text();
+    if (shown == text()) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(&p, room, int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
+        isEnabled(), shown, foregroundRole());
 }
 
 } // namespace orvanta

@@ -11,19 +11,19 @@ public:
     // `mode` says which end is cut; `widest_px` is the most the label ever takes.
     ElidedLabel(Qt::TextElideMode mode, int widest_px);
 
-    // The whole text; the label shows it cut to its width, the tooltip shows it whole.
+    // The whole text: the label's text becomes it cut to `widest_px`, the tooltip shows it whole.
     void set_whole_text(const QString& text);
     QString whole_text() const { return whole_; }
+    // What the label paints: its text cut further to the width its row gives it.
+    QString shown_text() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
-    void show_cut();
-
     QString whole_;
     Qt::TextElideMode mode_;
     int widest_px_;

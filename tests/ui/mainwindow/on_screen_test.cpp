@@ -203,10 +203,10 @@ TEST_F(OnScreen, MainWindowAndPreviewBarFitTheScreen)
     }
     // The row count note and the record show what their room holds, the whole text in a tooltip;
     // where the window is 1280 pixels wide or more, the count note shows whole.
-    for (const QLabel* text : { static_cast<QLabel*>(bar.of), static_cast<QLabel*>(bar.summary) }) {
+    for (const ElidedLabel* text : { bar.of, bar.summary }) {
         const QString whole = text->toolTip();
         ASSERT_FALSE(whole.isEmpty());
-        const QString shown = text->text();
+        const QString shown = text->shown_text();
         EXPECT_LE(text->fontMetrics().horizontalAdvance(shown), text->contentsRect().width()) << whole.toStdString();
         expect_whole_in(text, *win, "preview bar");
         if (shown == whole || shown.isEmpty()) continue;
@@ -215,7 +215,7 @@ TEST_F(OnScreen, MainWindowAndPreviewBarFitTheScreen)
         EXPECT_TRUE(whole.startsWith(shown.chopped(1)) || whole.endsWith(shown.mid(1))) << shown.toStdString();
     }
     if (win->width() >= 1280) {
-        EXPECT_EQ(bar.of->text(), bar.of->toolTip());
+        EXPECT_EQ(bar.of->shown_text(), bar.of->toolTip());
     }
 
     auto* top = win->findChild<QFrame*>(QStringLiteral("TopBar"));
