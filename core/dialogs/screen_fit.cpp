@@ -25,7 +25,8 @@ int start_inside(int start, int length, int low, int room)
 QMargins frame_allowance(QMargins told_frame)
 {
     return QMargins(std::max(told_frame.left(), UNTOLD_FRAME_PX.left()),
-        std::max(told_frame.top(), UNTOLD_FRAME_PX.top()), std::max(told_frame.right(), UNTOLD_FRAME_PX.right()),
+        std::max(told_frame.top(), UNTOLD_FRAME_PX.top()),
+        std::max(told_frame.right(), UNTOLD_FRAME_PX.right()),
         std::max(told_frame.bottom(), UNTOLD_FRAME_PX.bottom()));
 }
 

@@ -93,8 +93,9 @@ PrintDialog::PrintDialog(WindowApi& main_window, QWidget* parent, std::function<
     Context ctx = main->make_ctx();
     const QImage image = render_template(*t, main->project(), ctx, true);
     const std::vector<PrintRow> rows = compose_rows(*t, LabelBatch { LabelEntry { image, columns } });
-    if (!rows.empty()) preview->setPixmap(label_pixmap(
-            mono_preview(rows.front().image), 480, 180, true, preview->devicePixelRatioF()));
+    if (!rows.empty())
+        preview->setPixmap(
+            label_pixmap(mono_preview(rows.front().image), 480, 180, true, preview->devicePixelRatioF()));
 
     const QString problems = missing_values_warning(row_issues(*t, main->current_record()));
     if (!problems.isEmpty()) {

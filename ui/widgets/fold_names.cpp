@@ -11,7 +11,8 @@ namespace {
 
 class NamesFold : public QObject {
 public:
-    NamesFold(QWidget* bar, QBoxLayout* row, std::vector<QToolButton*> named, std::vector<QWidget*> kept_whole)
+    NamesFold(
+        QWidget* bar, QBoxLayout* row, std::vector<QToolButton*> named, std::vector<QWidget*> kept_whole)
         : QObject(bar)
         , bar_(bar)
         , row_(row)
@@ -54,7 +55,8 @@ private:
         const bool shown = named_.front()->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
         int needed = row_->minimumSize().width() + (shown ? 0 : names_width());
         for (const QWidget* w : kept_whole_)
-            if (w->isVisibleTo(bar_)) needed += std::max(0, w->sizeHint().width() - w->minimumSizeHint().width());
+            if (w->isVisibleTo(bar_))
+                needed += std::max(0, w->sizeHint().width() - w->minimumSizeHint().width());
         const Qt::ToolButtonStyle style
             = needed <= bar_->width() ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
         for (QToolButton* b : named_)

@@ -61,7 +61,8 @@ public:
         apply_minimum();
         const QScreen* screen = screen_of(window_);
         if (!screen) return;
-        const QRect placed = geometry_on_screen(window_.geometry(), screen->availableGeometry(), told_frame(window_));
+        const QRect placed
+            = geometry_on_screen(window_.geometry(), screen->availableGeometry(), told_frame(window_));
         if (placed.size() != window_.size()) window_.resize(placed.size());
         if (placed.topLeft() != window_.pos()) {
             // The inner rectangle's corner is what move() takes for a window without a frame yet;
@@ -133,7 +134,8 @@ public:
     QSize minimumSizeHint() const override
     {
         const QWidget* page = widget();
-        return page ? page->minimumSizeHint().expandedTo(page->minimumSize()) : QScrollArea::minimumSizeHint();
+        return page ? page->minimumSizeHint().expandedTo(page->minimumSize())
+                    : QScrollArea::minimumSizeHint();
     }
     QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
 };

@@ -5,8 +5,8 @@
 // for the pictures); everything is measured against what the screen itself reports.
 #include "core/model/model.h"
 #include "tests/support/program_looks.h"
-#include "tests/ui/mainwindow/window_fixture.h"
 #include "tests/ui/dialogs/typing.h"
+#include "tests/ui/mainwindow/window_fixture.h"
 #include "ui/canvas/canvas_widget.h"
 #include "ui/dialogs/new_project_wizard.h"
 #include "ui/dialogs/print_dialog.h"
@@ -94,7 +94,8 @@ void expect_whole_in(const QWidget* w, const QWidget& window, const std::string&
     EXPECT_GE(w->width(), w->minimumSizeHint().width()) << what << ": \"" << text_of(w) << "\" squeezed";
     if (!on_wayland()) {
         const QRect global(w->mapToGlobal(QPoint(0, 0)), w->size());
-        EXPECT_TRUE(available_of(window).contains(global)) << what << ": \"" << text_of(w) << "\" off the screen";
+        EXPECT_TRUE(available_of(window).contains(global))
+            << what << ": \"" << text_of(w) << "\" off the screen";
     }
 }
 
@@ -207,12 +208,14 @@ TEST_F(OnScreen, MainWindowAndPreviewBarFitTheScreen)
         const QString whole = text->toolTip();
         ASSERT_FALSE(whole.isEmpty());
         const QString shown = text->shown_text();
-        EXPECT_LE(text->fontMetrics().horizontalAdvance(shown), text->contentsRect().width()) << whole.toStdString();
+        EXPECT_LE(text->fontMetrics().horizontalAdvance(shown), text->contentsRect().width())
+            << whole.toStdString();
         expect_whole_in(text, *win, "preview bar");
         if (shown == whole || shown.isEmpty()) continue;
         const QChar ellipsis(0x2026);
         EXPECT_TRUE(shown.startsWith(ellipsis) || shown.endsWith(ellipsis)) << shown.toStdString();
-        EXPECT_TRUE(whole.startsWith(shown.chopped(1)) || whole.endsWith(shown.mid(1))) << shown.toStdString();
+        EXPECT_TRUE(whole.startsWith(shown.chopped(1)) || whole.endsWith(shown.mid(1)))
+            << shown.toStdString();
     }
     if (win->width() >= 1280) {
         EXPECT_EQ(bar.of->shown_text(), bar.of->toolTip());
