@@ -3,8 +3,6 @@
 #include "core/dialogs/screen_fit.h"
 
 #include <QEvent>
-#include <QGuiApplication>
-#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
