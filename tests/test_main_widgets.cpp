@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/fonts.h"
+#include "tests/support/desktop_screen.h"
 
 int main(int argc, char** argv)
 {
     // Headless unless a run asks for a real display (screenshots under Xvfb set "xcb").
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir screen_dir;
+    orvanta::testing::use_desktop_sized_headless_screen(screen_dir);
     QApplication app(argc, argv);
     // Text is measured with the same stand-ins for the Windows families as in the program.
     orvanta::install_font_substitutions();

@@ -3,6 +3,7 @@
 #include "core/model/model.h"
 #include "ui/dialogs/data_source_widget.h"
 #include "ui/dialogs/dialog_kit.h"
+#include "ui/widgets/screen_fit.h"
 #include "ui/widgets/widgets.h"
 
 #include <QCheckBox>
@@ -17,7 +18,7 @@ ConnectDataDialog::ConnectDataDialog(const Project& project, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("קובץ נתונים"));
-    setMinimumSize(720, 520);
+    keep_on_screen(*this, QSize(720, 520));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 18, 22, 18);
     layout->addWidget(title(QStringLiteral("קובץ הנתונים של הפרויקט"), QStringLiteral("H2")));

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
+#include <cmath>
 
 namespace orvanta {
 
@@ -23,8 +24,9 @@ void make_main_action(QDialog& dialog, QPushButton* main)
     main->setDefault(true);
 }
 
-QPixmap label_pixmap(const QImage& img, int max_w, int max_h, bool border)
+QPixmap label_pixmap(const QImage& img, int max_w, int max_h, bool border, double device_pixel_ratio)
 {
+    const double dpr = device_pixel_ratio > 0 ? device_pixel_ratio : 1.0;
     int w = 0;
     int h = 0;
     // An image without pixels has no scale factor; a box of no room draws nothing.
@@ -33,17 +35,22 @@ QPixmap label_pixmap(const QImage& img, int max_w, int max_h, bool border)
         w = std::max(0, int(img.width() * s));
         h = std::max(0, int(img.height() * s));
     }
-    QPixmap pixmap(w + 8, h + 8);
+    QPixmap pixmap(int(std::ceil((w + 8) * dpr)), int(std::ceil((h + 8) * dpr)));
+    pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::transparent);
     if (w == 0 || h == 0) return pixmap;
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Enlarged, every printer dot stays a sharp block as on the canvas; only a reduction blends.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, w * dpr < img.width());
     p.fillRect(QRect(4, 6, w, h), QColor(30, 40, 60, 25));
-    p.drawImage(QRect(3, 3, w, h), img);
+    p.drawImage(QRectF(3, 3, w, h), img);
     if (border) {
-        p.setPen(QPen(QColor(QStringLiteral("#C9CFDA")), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRect(3, 3, w - 1, h - 1));
+        // Filled strips, one logical pixel wide, fall on whole device pixels at any ratio.
+        const QColor line(QStringLiteral("#C9CFDA"));
+        p.fillRect(QRectF(3, 3, w, 1), line);
+        p.fillRect(QRectF(3, 3 + h - 1, w, 1), line);
+        p.fillRect(QRectF(3, 3, 1, h), line);
+        p.fillRect(QRectF(3 + w - 1, 3, 1, h), line);
     }
     p.end();
     return pixmap;

@@ -19,9 +19,11 @@ QPushButton* _btn(const QString& text, bool primary = false, std::function<void(
 // change leaves the focus on it. Call once the dialog's buttons are all in place.
 void make_main_action(QDialog& dialog, QPushButton* main);
 
-// The label image scaled to fit max_w x max_h (enlarged when smaller), on a transparent pixmap
-// 8 pixels larger with a soft shadow and, when border, a thin frame on the label's edge. An image
-// without pixels gives the bare 8 x 8 margin.
-QPixmap label_pixmap(const QImage& img, int max_w, int max_h, bool border = true);
+// The label image scaled to fit max_w x max_h logical pixels (enlarged when smaller), on a
+// transparent pixmap 8 pixels larger with a soft shadow and, when border, a thin frame on the
+// label's edge. The pixmap is made at `device_pixel_ratio` (the ratio of the screen it shows on),
+// so it is as sharp as the screen. An image without pixels gives the bare 8 x 8 margin.
+QPixmap label_pixmap(
+    const QImage& img, int max_w, int max_h, bool border = true, double device_pixel_ratio = 1.0);
 
 } // namespace orvanta

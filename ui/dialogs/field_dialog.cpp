@@ -3,6 +3,7 @@
 #include "core/model/model.h"
 #include "core/model/unicode_text.h"
 #include "ui/dialogs/dialog_kit.h"
+#include "ui/widgets/screen_fit.h"
 #include "ui/widgets/widgets.h"
 
 #include <QCheckBox>
@@ -23,7 +24,7 @@ FieldDialog::FieldDialog(
 {
     const bool edit = field != nullptr;
     setWindowTitle(edit ? QStringLiteral("שדה") : QStringLiteral("שדה חדש"));
-    setMinimumWidth(420);
+    keep_on_screen(*this, QSize(420, 0));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 18, 22, 18);
     layout->setSpacing(10);

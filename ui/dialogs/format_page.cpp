@@ -44,14 +44,18 @@ void FormatCard::paintEvent(QPaintEvent* e)
     const QRect area(10, 10, w - 20, 86);
     p.fillRect(area, QColor(isChecked() ? QStringLiteral("#F4F1E8") : QStringLiteral("#F6F7F9")));
     if (!_pm.isNull()) {
-        const QPixmap scaled = _pm.scaled(
-            area.width() - 12, area.height() - 12, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        const int x = area.left() + (area.width() - scaled.width()) / 2;
-        const int y = area.top() + (area.height() - scaled.height()) / 2;
+        // Made at the screen's pixel ratio, so the thumbnail is as sharp as the screen.
+        const double dpr = devicePixelRatioF();
+        QPixmap scaled = _pm.scaled(QSize(area.width() - 12, area.height() - 12) * dpr, Qt::KeepAspectRatio,
+            Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(dpr);
+        const QSizeF shown = scaled.deviceIndependentSize();
+        const int x = area.left() + int(area.width() - shown.width()) / 2;
+        const int y = area.top() + int(area.height() - shown.height()) / 2;
         p.drawPixmap(x, y, scaled);
         p.setPen(QPen(QColor(QStringLiteral("#C9CFDA")), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(x, y, scaled.width() - 1, scaled.height() - 1);
+        p.drawRect(x, y, int(shown.width()) - 1, int(shown.height()) - 1);
     }
     QFont font = p.font();
     font.setBold(true);

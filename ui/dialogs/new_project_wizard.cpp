@@ -11,6 +11,7 @@
 #include "ui/dialogs/step_header.h"
 #include "ui/dialogs/template_chooser.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/screen_fit.h"
 #include "ui/widgets/widgets.h"
 
 #include <QFileInfo>
@@ -55,7 +56,7 @@ NewProjectWizard::NewProjectWizard(QWidget* parent)
     , folder(default_projects_dir())
 {
     setWindowTitle(QStringLiteral("פרויקט חדש"));
-    setMinimumSize(900, 720);
+    keep_on_screen(*this, QSize(900, 720));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 18, 24, 18);
     layout->setSpacing(14);
@@ -87,23 +88,23 @@ NewProjectWizard::NewProjectWizard(QWidget* parent)
     path_row->addWidget(folder_button);
     page_layout->addLayout(path_row);
     page_layout->addStretch(1);
-    stack->addWidget(name_page);
+    stack->addWidget(scrolling(name_page));
 
     QWidget* data_page = page(QStringLiteral("מאיפה מגיעים הנתונים?"),
         QStringLiteral("כל כותרת עמודה תהפוך לשדה שאפשר לגרור למדבקה. אפשר לדלג ולהוסיף שדות ידנית."), 8,
         page_layout);
     dsw = new DataSourceWidget;
     page_layout->addWidget(dsw, 1);
-    stack->addWidget(data_page);
+    stack->addWidget(scrolling(data_page));
 
     chooser = std::make_unique<TemplateChooser>();
     QWidget* size_page = page(QStringLiteral("גודל המדבקה ומבנה הגליל"),
         QStringLiteral("מדוד בסרגל על הגליל. התצוגה מראה כמה מדבקות יש בכל שורה."), 8, page_layout);
     page_layout->addWidget(chooser->setup, 1);
-    stack->addWidget(size_page);
+    stack->addWidget(scrolling(size_page));
     QWidget* format_page = page(QStringLiteral("בחר פורמט התחלתי"), QString(), 8, page_layout);
     page_layout->addWidget(chooser->formats, 1);
-    stack->addWidget(format_page);
+    stack->addWidget(scrolling(format_page));
 
     auto* buttons = new QHBoxLayout;
     cancel = _btn(QStringLiteral("ביטול"), false, [this] { reject(); });
@@ -184,7 +185,7 @@ void NewProjectWizard::_go(int d, bool skip_data)
         // them. The gallery was rebuilt while hidden, so its new size has not reached the outer layout.
         stack->updateGeometry();
         layout()->invalidate();
-        setMinimumSize(minimumSize().expandedTo(layout()->totalMinimumSize()));
+        grow_minimum_on_screen(*this, layout()->totalMinimumSize());
     }
     back->setVisible(i > 0);
     skip->setVisible(i == 1);

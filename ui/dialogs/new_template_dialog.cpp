@@ -6,6 +6,7 @@
 #include "ui/dialogs/label_setup_page.h"
 #include "ui/dialogs/step_header.h"
 #include "ui/dialogs/template_chooser.h"
+#include "ui/widgets/screen_fit.h"
 #include "ui/widgets/widgets.h"
 
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ NewTemplateDialog::NewTemplateDialog(const Project& project, const QStringList&,
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("תבנית חדשה"));
-    setMinimumSize(920, 640);
+    keep_on_screen(*this, QSize(920, 640));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 18, 22, 18);
     layout->setSpacing(10);
@@ -30,8 +31,8 @@ NewTemplateDialog::NewTemplateDialog(const Project& project, const QStringList&,
     layout->addWidget(title);
     chooser = std::make_unique<TemplateChooser>(project.fields, project.datasource.has_value());
     stack = new QStackedWidget;
-    stack->addWidget(chooser->setup);
-    stack->addWidget(chooser->formats);
+    stack->addWidget(scrolling(chooser->setup));
+    stack->addWidget(scrolling(chooser->formats));
     layout->addWidget(stack, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(_btn(QStringLiteral("ביטול"), false, [this] { reject(); }));
@@ -62,7 +63,7 @@ void NewTemplateDialog::_go(int i)
         // them. The gallery was rebuilt while hidden, so its new size has not reached the outer layout.
         stack->updateGeometry();
         layout()->invalidate();
-        setMinimumSize(minimumSize().expandedTo(layout()->totalMinimumSize()));
+        grow_minimum_on_screen(*this, layout()->totalMinimumSize());
     }
     back->setVisible(i > 0);
     title->setText(i == 0 ? QStringLiteral("גודל המדבקה ומבנה הגליל") : QStringLiteral("בחר פורמט התחלתי"));

@@ -11,6 +11,7 @@
 #include "ui/mainwindow/window_api.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/screen_fit.h"
 #include "ui/widgets/widgets.h"
 
 #include <QCheckBox>
@@ -42,7 +43,7 @@ PrintDialog::PrintDialog(WindowApi& main_window, QWidget* parent, std::function<
 {
     const TemplatePtr t = main->current_template();
     setWindowTitle(QStringLiteral("הדפסת בדיקה"));
-    setMinimumSize(560, 470);
+    keep_on_screen(*this, QSize(560, 470));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 18, 22, 18);
     layout->setSpacing(10);
@@ -92,7 +93,9 @@ PrintDialog::PrintDialog(WindowApi& main_window, QWidget* parent, std::function<
     Context ctx = main->make_ctx();
     const QImage image = render_template(*t, main->project(), ctx, true);
     const std::vector<PrintRow> rows = compose_rows(*t, LabelBatch { LabelEntry { image, columns } });
-    if (!rows.empty()) preview->setPixmap(label_pixmap(mono_preview(rows.front().image), 480, 180));
+    if (!rows.empty())
+        preview->setPixmap(
+            label_pixmap(mono_preview(rows.front().image), 480, 180, true, preview->devicePixelRatioF()));
 
     const QString problems = missing_values_warning(row_issues(*t, main->current_record()));
     if (!problems.isEmpty()) {
@@ -108,7 +111,7 @@ PrintDialog::PrintDialog(WindowApi& main_window, QWidget* parent, std::function<
     }
     // With the roll note and the warning the contents need more than the usual minimum height;
     // below what they need the layout would draw the lines over the preview.
-    setMinimumSize(minimumSize().expandedTo(layout->totalMinimumSize()));
+    grow_minimum_on_screen(*this, layout->totalMinimumSize());
 }
 
 void PrintDialog::_modes()

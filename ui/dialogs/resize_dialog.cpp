@@ -6,6 +6,7 @@
 #include "ui/dialogs/dialog_kit.h"
 #include "ui/mainwindow/window_api.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/screen_fit.h"
 #include "ui/widgets/widgets.h"
 
 #include <QDoubleSpinBox>
@@ -26,7 +27,7 @@ ResizeDialog::ResizeDialog(WindowApi& main_window, TemplatePtr template_, QWidge
     , t(std::move(template_))
 {
     setWindowTitle(QStringLiteral("שינוי גודל מדבקה"));
-    setMinimumSize(640, 460);
+    keep_on_screen(*this, QSize(640, 460));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 18, 22, 18);
     layout->setSpacing(10);
@@ -95,7 +96,7 @@ void ResizeDialog::_update()
     Context ctx = main->make_ctx();
     ctx.warnings.emplace();
     const QImage image = render_template(*copy, main->project(), ctx);
-    preview->setPixmap(label_pixmap(image, preview->width() - 40, 200));
+    preview->setPixmap(label_pixmap(image, preview->width() - 40, 200, true, preview->devicePixelRatioF()));
     QSet<QString> outside;
     for (const RenderWarning& warning : *ctx.warnings)
         if (warning.element_id && warning.message.contains(QStringLiteral("חורג")))

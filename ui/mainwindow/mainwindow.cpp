@@ -14,6 +14,7 @@
 #include "ui/panels/templates_panel.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/screen_fit.h"
 #include "ui/widgets/widgets.h"
 
 #include <QFrame>
@@ -42,8 +43,9 @@ MainWindow::MainWindow()
     , renderer([](const Template& t, const Project* p, Context& ctx) { return render_template(t, p, ctx); })
 {
     undo = new QUndoStack(this);
-    setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
-    resize(OPEN_WIDTH, OPEN_HEIGHT);
+    // On a screen smaller than these sizes the window takes the screen's free area; the panels
+    // scroll and the top bar folds in what is left.
+    keep_on_screen(*this, QSize(MIN_WIDTH, MIN_HEIGHT), QSize(OPEN_WIDTH, OPEN_HEIGHT));
 
     auto* root = new QWidget;
     root->setObjectName("Root");

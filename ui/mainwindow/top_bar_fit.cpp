@@ -1,10 +1,9 @@
 #include "ui/mainwindow/top_bar_fit.h"
 
-#include <QBoxLayout>
-#include <QEvent>
+#include "ui/widgets/fold_names.h"
+
 #include <QStyleOptionButton>
 #include <QStylePainter>
-#include <QToolButton>
 
 namespace orvanta {
 
@@ -25,70 +24,9 @@ void ElidingButton::paintEvent(QPaintEvent*)
     p.drawControl(QStyle::CE_PushButton, option);
 }
 
-namespace {
-
-class TopBarFit : public QObject {
-public:
-    TopBarFit(QWidget* bar, QBoxLayout* row, std::vector<QToolButton*> named)
-        : QObject(bar)
-        , bar_(bar)
-        , row_(row)
-        , named_(std::move(named))
-    {
-        bar->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (watched == bar_ && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)) fit();
-        return QObject::eventFilter(watched, e);
-    }
-
-private:
-    // The room the names take beside the icons, measured once the buttons have their look.
-    int names_width()
-    {
-        if (names_ < 0) {
-            int with_names = 0;
-            int icons_only = 0;
-            for (QToolButton* b : named_) {
-                const Qt::ToolButtonStyle was = b->toolButtonStyle();
-                b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-                with_names += b->sizeHint().width();
-                b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-                icons_only += b->sizeHint().width();
-                b->setToolButtonStyle(was);
-            }
-            names_ = with_names - icons_only;
-        }
-        return names_;
-    }
-
-    void fit()
-    {
-        if (fitting_ || named_.empty() || !bar_->isVisible()) return;
-        fitting_ = true;
-        const bool shown = named_.front()->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
-        const int needed = row_->minimumSize().width() + (shown ? 0 : names_width());
-        const Qt::ToolButtonStyle style
-            = needed <= bar_->width() ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
-        for (QToolButton* b : named_)
-            b->setToolButtonStyle(style);
-        fitting_ = false;
-    }
-
-    QWidget* bar_;
-    QBoxLayout* row_;
-    std::vector<QToolButton*> named_;
-    int names_ = -1;
-    bool fitting_ = false;
-};
-
-} // namespace
-
 void keep_top_bar_whole(QWidget* bar, QBoxLayout* row, std::vector<QToolButton*> named)
 {
-    new TopBarFit(bar, row, std::move(named));
+    fold_names_to_icons(bar, row, std::move(named));
 }
 
 } // namespace orvanta

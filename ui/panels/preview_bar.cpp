@@ -2,6 +2,7 @@
 
 #include "core/panels/preview_texts.h"
 #include "ui/theme/icons.h"
+#include "ui/widgets/fold_names.h"
 #include "ui/widgets/widgets.h"
 
 #include <QHBoxLayout>
@@ -29,9 +30,9 @@ PreviewBar::PreviewBar()
         { { "sample", QStringLiteral("נתוני דוגמה") }, { "data", QStringLiteral("שורה מהקובץ") } }))
     , nav(new QWidget)
     , row(new QSpinBox)
-    , of(new QLabel)
+    , of(new ElidedLabel(Qt::ElideRight, QWIDGETSIZE_MAX))
     , find(new QLineEdit)
-    , summary(new QLabel)
+    , summary(new ElidedLabel(Qt::ElideLeft, 240))
     , warn(new QToolButton)
     , zoom_lbl(new QLabel(QStringLiteral("100%")))
     , warn_menu(new QMenu(warn))
@@ -109,6 +110,9 @@ PreviewBar::PreviewBar()
     zoom->addWidget(tool("plus", QStringLiteral("הגדל (Ctrl+גלגלת)"), [this] { emit zoom_in(); }));
     zoom->addWidget(tool("fit", QStringLiteral("התאם לחלון (Ctrl+0)"), [this] { emit zoom_fit(); }));
     bar->addLayout(zoom);
+    // In a narrow window the two views show their icons only (their tooltips still name them)
+    // before the row count note is cut.
+    fold_names_to_icons(this, bar, { tok, th }, { of });
 
     set_warnings({});
     set_rows({});
@@ -127,7 +131,7 @@ void PreviewBar::set_rows(std::vector<int> numbers)
         else
             row->setRange(1, 1);
     }
-    of->setText(row_count_note(n));
+    of->set_whole_text(row_count_note(n));
     set_index(idx);
     _update_nav();
 }
@@ -171,8 +175,7 @@ void PreviewBar::_typed(int v)
 
 void PreviewBar::set_summary(const QString& text)
 {
-    summary->setText(summary->fontMetrics().elidedText(text, Qt::ElideLeft, 240));
-    summary->setToolTip(text);
+    summary->set_whole_text(text);
 }
 
 void PreviewBar::set_warnings(const std::vector<RenderWarning>& warnings)

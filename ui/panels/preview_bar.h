@@ -4,6 +4,7 @@
 // and the zoom. The window feeds it; its own refills (`set_rows`, `set_index`, `set_mode`,
 // `set_summary`, `set_warnings`, `set_zoom`) emit nothing, so every signal is a user's action.
 #include "core/render/render_warning.h"
+#include "ui/widgets/elided_label.h"
 
 #include <QFrame>
 #include <QString>
@@ -45,10 +46,13 @@ public:
     QWidget* nav;
     QToolButton* btn_prev;
     QSpinBox* row;
-    QLabel* of;
+    // The row count note: whole before the views show their names, cut at its end when the
+    // bar is narrower still.
+    ElidedLabel* of;
     QToolButton* btn_next;
     QLineEdit* find;
-    QLabel* summary;
+    // The record, at most 240 px; in a bar short of room it gives way first, cut at its start.
+    ElidedLabel* summary;
     QToolButton* tok;
     QToolButton* th;
     QToolButton* warn;

@@ -14,6 +14,7 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/screen_fit.h"
 #include "ui/widgets/widgets.h"
 
 #include <QAction>
@@ -81,7 +82,8 @@ PrintJobDialog::PrintJobDialog(WindowApi& main_window, QWidget* parent, std::fun
     , headers(main_window.headers())
 {
     setWindowTitle(QStringLiteral("הדפסה מהקובץ"));
-    resize(1180, 760);
+    // A starting size only, taken whole wherever the screen has room for it.
+    keep_on_screen(*this, QSize(), QSize(1180, 760));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(20, 16, 20, 16);
     lay->setSpacing(10);
@@ -434,7 +436,7 @@ void PrintJobDialog::_preview(int i)
     Context ctx(main->record_from_row(rows[size_t(i)]), t->counter_start);
     ctx.warnings.emplace();
     const QImage img = render_template(*t, p, ctx, true);
-    prev_lbl->setPixmap(label_pixmap(mono_preview(img), 310, 240));
+    prev_lbl->setPixmap(label_pixmap(mono_preview(img), 310, 240, true, prev_lbl->devicePixelRatioF()));
     QStringList messages;
     for (const RenderWarning& w : main->unmapped_warnings(*t))
         messages << w.message;

@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/error_log.h"
 #include "platform/data_folders.h"
+#include "tests/support/desktop_screen.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
     qputenv("ProgramData", QFile::encodeName(logs.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
 
+    QTemporaryDir screen_dir;
+    orvanta::testing::use_desktop_sized_headless_screen(screen_dir);
     orvanta::install_crash_logging(orvanta::log_dir());
     QGuiApplication::setDesktopFileName(QString::fromLatin1(orvanta::APPLICATION_ID));
     orvanta::Application app(argc, argv);
