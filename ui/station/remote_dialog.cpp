@@ -9,7 +9,10 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/prompts.h"
+#include "ui/widgets/screen_fit.h"
 #include "ui/widgets/widgets.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QDir>
@@ -19,6 +22,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -55,6 +61,33 @@ QString config_text_member(const Json& data, const char* key)
                            : QString::fromStdString(it->dump());
 }
 
+// The window's sections fill the room it has, the project list and the job table shrinking first as
+// in any layout; only a screen too short for their minimum makes them scroll, the close row staying
+// below them in reach.
+class SectionsArea : public QScrollArea {
+public:
+    explicit SectionsArea(QWidget* sections)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidget(sections);
+        viewport()->setAutoFillBackground(false);
+        sections->setAutoFillBackground(false);
+    }
+    QSize minimumSizeHint() const override { return QSize(widget()->minimumSizeHint().width(), 0); }
+    QSize sizeHint() const override { return widget()->sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        const QSize room = maximumViewportSize();
+        const int least_height = widget()->minimumSizeHint().height();
+        const int bar = least_height > room.height() ? verticalScrollBar()->sizeHint().width() : 0;
+        widget()->resize(room.width() - bar, std::max(room.height(), least_height));
+    }
+};
+
 } // namespace
 
 const std::vector<StatusText>& status_texts()
@@ -78,9 +111,14 @@ RemoteDialog::RemoteDialog(WindowApi* main_window)
     , svc(main_window->remote())
 {
     setWindowTitle(TITLE);
-    setMinimumSize(780, 760);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(22, 18, 22, 18);
+    keep_on_screen(*this, QSize(780, 760));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(22, 18, 22, 18);
+    outer->setSpacing(10);
+    // On a screen shorter than the window the sections scroll; the close row stays in reach.
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
 
     layout->addWidget(title(TITLE, QStringLiteral("H2")));
@@ -160,6 +198,7 @@ RemoteDialog::RemoteDialog(WindowApi* main_window)
         table->horizontalHeader()->setSectionResizeMode(
             column, column == 1 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     layout->addWidget(table, 1);
+    outer->addWidget(new SectionsArea(page), 1);
 
     auto* bottom = new QHBoxLayout();
     QString station_id;
@@ -176,7 +215,7 @@ RemoteDialog::RemoteDialog(WindowApi* main_window)
     bottom->addStretch(1);
     b_close = new QPushButton(QStringLiteral("סגור"), this);
     bottom->addWidget(b_close);
-    layout->addLayout(bottom);
+    outer->addLayout(bottom);
 
     connect(b_keyring, &QPushButton::clicked, this, [this] { svc->open_keyring(); });
     connect(b_code, &QPushButton::clicked, this, [this] { _make_code(); });

@@ -4,6 +4,7 @@
 // Runs only where a test entry names a real display server's screen (ORVANTA_TEST_SCREEN, a tag
 // for the pictures); everything is measured against what the screen itself reports.
 #include "core/model/model.h"
+#include "tests/support/fake_secret_store.h"
 #include "tests/support/program_looks.h"
 #include "tests/ui/dialogs/typing.h"
 #include "tests/ui/mainwindow/window_fixture.h"
@@ -11,11 +12,14 @@
 #include "ui/dialogs/new_project_wizard.h"
 #include "ui/dialogs/print_dialog.h"
 #include "ui/panels/preview_bar.h"
+#include "ui/station/remote_station.h"
 #include "ui/widgets/widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -305,6 +309,37 @@ TEST_F(OnScreen, WizardFitsTheScreenOnEveryPage)
                 }
             }
         });
+}
+
+// The station window as the phone chip opens it: on a short screen its sections scroll and the
+// close button stays in reach; on a large one it keeps its own minimum.
+TEST_F(OnScreen, StationWindowFitsTheScreen)
+{
+    ScopedSecretStore scoped { std::make_shared<FakeSecretStore>() };
+    QDir().mkpath(home.file(".tarvel-mirelune"));
+    {
+        QFile file(QDir(home.file(".tarvel-mirelune")).filePath("remote.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // Nothing listens on port 1: a hello fails at once, without the network.
+        file.write(R"({"base": "https://127.0.0.1:1/api_v1/orvanta/index.php"})");
+    }
+    win.reset();
+    const MainWindow::StationFactory previous = MainWindow::station_factory();
+    MainWindow::station_factory() = make_remote_station;
+    win = std::make_unique<MainWindow>();
+    MainWindow::station_factory() = previous;
+    ASSERT_NO_FATAL_FAILURE(show_and_wait(*win));
+    through_dialog([this] { win->open_remote(); },
+        [](QDialog& dialog) {
+            expect_on_screen(dialog, "station window");
+            expect_buttons_reachable(dialog, "station window");
+            if (roomy(dialog)) {
+                EXPECT_GE(dialog.minimumWidth(), 780);
+                EXPECT_GE(dialog.minimumHeight(), 760);
+            }
+            save_picture(dialog, QStringLiteral("station"));
+        });
+    win.reset(); // the service ends with its window
 }
 
 // The row that holds the longest run of dark pixels in the picture, and how many pixels of grey
