@@ -366,6 +366,18 @@ TEST(ReaderXls, DecodesEveryCodePageOfAnOldWorkbook)
     }
 }
 
+// The reader refuses the file with `fault`, and the user is told `message`.
+void expect_refused(const QString& path, ReaderFault fault, const char* message)
+{
+    try {
+        read_xls(path, "", 0);
+        ADD_FAILURE() << "read";
+    } catch (const ReaderError& error) {
+        EXPECT_EQ(error.fault(), fault) << error.what();
+    }
+    EXPECT_EQ(user_message(path), message);
+}
+
 // A code page no codec knows is told as such, never read as another one.
 TEST(ReaderXls, UnknownCodePageGetsItsOwnMessage)
 {
@@ -375,13 +387,7 @@ TEST(ReaderXls, UnknownCodePageGetsItsOwnMessage)
         const std::string stream
             = workbook_stream(false, code_page_record(code_page), "Sheet", byte_label(0, 0, "\xE0"));
         const QString path = written(folder, "unknown_code_page.xls", { { "Book", stream } });
-        try {
-            read_xls(path, "", 0);
-            ADD_FAILURE() << "read";
-        } catch (const ReaderError& error) {
-            EXPECT_EQ(error.fault(), ReaderFault::code_page) << error.what();
-        }
-        EXPECT_EQ(user_message(path),
+        expect_refused(path, ReaderFault::code_page,
             "שגיאה בקריאת הקובץ: הקובץ כתוב בקידוד תווים שאינו מוכר. שמור אותו כ-xlsx ונסה שוב");
     }
 }
@@ -452,13 +458,7 @@ TEST(ReaderXls, ExcelTwoToFourFilesGetTheOldVersionMessage)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(stream.data(), qint64(stream.size()));
         file.close();
-        try {
-            read_xls(path, "", 0);
-            ADD_FAILURE() << "read";
-        } catch (const ReaderError& error) {
-            EXPECT_EQ(error.fault(), ReaderFault::old_format) << error.what();
-        }
-        EXPECT_EQ(user_message(path),
+        expect_refused(path, ReaderFault::old_format,
             "שגיאה בקריאת הקובץ: הקובץ שמור בגרסה ישנה של Excel. שמור אותו כ-xlsx ונסה שוב");
     }
 }
