@@ -531,7 +531,13 @@ TEST_F(PrintFailures, DriverRouteHandOverToAStoppedScheduler)
         EXPECT_TRUE(prog->labelText().startsWith(QStringLiteral("מוסר את העבודה לשירות ההדפסה")));
         if (const QString out = testing::screenshot_dir(); !out.isEmpty() && c.step == Step::painting)
             prog->grab().save(out + QStringLiteral("/driver_hand_over.png"));
-        if (c.cancel) QTest::mouseClick(prog->findChild<QPushButton*>(), Qt::LeftButton);
+        if (c.cancel) {
+            // The hand-over shows after a fixed delay; on a busy machine the pages may still be
+            // painted then. The cancel is meant for a job held by the stopped scheduler.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return stops.stopped(); }, 20000));
+            ASSERT_TRUE(prog);
+            QTest::mouseClick(prog->findChild<QPushButton*>(), Qt::LeftButton);
+        }
         ASSERT_TRUE(wait_for_print(*d, 20000));
         EXPECT_LT(lateness.worst_gap_ms(), FROZEN_WINDOW_MS);
         EXPECT_TRUE(stops.stopped());
