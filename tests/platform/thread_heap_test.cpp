@@ -42,7 +42,11 @@ TEST(ThreadHeap, ReadyingHoldsNoMemoryAndLaterAllocationsWork)
             std::free(row);
     });
     worker.join();
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under the address sanitizer its own allocator takes the C library's place and keeps freed
+    // blocks resident in its quarantine: what readying holds is measured in the plain build.
     EXPECT_LT(grown_kib, 4 * 1024) << "readying 40 MiB kept " << grown_kib << " KiB resident";
+#endif
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/print_error.h"
 #include "tests/support/fake_driver_printer.h"
 #include "tests/support/program_looks.h"
+#include "tests/support/window_turns.h"
 #include "ui/printing/driver_printer.h"
 
 #include <QDir>
@@ -29,87 +30,9 @@ using namespace print_job_test;
 
 const QString QUEUE = QStringLiteral("TSC_FAIL");
 
-// The longest time the interface thread went without running a timer set to tick every 10 ms,
-// less the time it stood ready on the run queue while other programs had the cores (the kernel's
-// own count, /proc/thread-self/schedstat): what is left is the program's own work or wait, not a
-// machine busy with other work.
-class Lateness {
-public:
-    Lateness()
-    {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-        clock_.start();
-        queued_ = queued_ms();
-        timer_.start();
-    }
-    qint64 worst_gap_ms()
-    {
-        tick();
-        return worst_;
-    }
-
-private:
-    static qint64 queued_ms()
-    {
-        QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
-        if (!stat.open(QIODevice::ReadOnly)) return 0;
-        const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
-        return fields.size() >= 2 ? fields[1].toLongLong() / 1000000 : 0;
-    }
-    void tick()
-    {
-        const qint64 now = clock_.elapsed();
-        const qint64 queued = queued_ms();
-        worst_ = std::max(worst_, (now - last_) - (queued - queued_));
-        last_ = now;
-        queued_ = queued;
-    }
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 queued_ = 0;
-    qint64 worst_ = 0;
-};
-
-// Watches the scheduler's spool folder from a thread of its own and acts on the scheduler the
-// moment a job's document starts to arrive there: the job is then on its way, half sent.
-class WhileSending {
-public:
-    WhileSending(QString spool, std::function<void()> act)
-        : thread_([this, spool = std::move(spool), act = std::move(act)] {
-            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!stop_.load() && std::chrono::steady_clock::now() < give_up) {
-                // The scheduler keeps a document it is still taking under a hexadecimal number.
-                const QStringList files = QDir(spool).entryList(QDir::Files | QDir::System);
-                const bool taking = std::any_of(files.begin(), files.end(), [](const QString& name) {
-                    static const QRegularExpression number(QStringLiteral("^[0-9a-f]{8}$"));
-                    return number.match(name).hasMatch() || name.startsWith(u'd');
-                });
-                if (taking) {
-                    // Told before the act: a kill ends the print at once, and the test may ask
-                    // while the scheduler's end is still being waited for here.
-                    acted_.store(true);
-                    act();
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-        })
-    {
-    }
-    ~WhileSending()
-    {
-        stop_.store(true);
-        thread_.join();
-    }
-    bool acted() const { return acted_.load(); }
-
-private:
-    std::atomic<bool> stop_ { false };
-    std::atomic<bool> acted_ { false };
-    std::thread thread_;
-};
+using testing::FROZEN_WINDOW_MS;
+using testing::Lateness;
+using testing::WhileSending;
 
 struct SchedulerFixture : ::testing::Test {
     testing::TempHome home;
@@ -231,7 +154,7 @@ TEST_F(PrintFailures, EachBrokenSchedulerGivesItsOwnBoxAndNothingHalf)
             EXPECT_TRUE(d->batch_running());
         }
         ASSERT_TRUE(wait_for_print(*d, 20000));
-        EXPECT_LT(lateness.worst_gap_ms(), 100);
+        EXPECT_LT(lateness.worst_gap_ms(), FROZEN_WINDOW_MS);
         if (c.box == PrintCause::other) {
             EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
             const QString note = main.bar.currentMessage();
@@ -352,7 +275,7 @@ TEST_F(PrintFailures, SchedulerBrokenWhileTheJobIsSent)
             ASSERT_TRUE(wait_for_print(*d, 30000));
             EXPECT_TRUE(breaker.acted());
         }
-        EXPECT_LT(lateness.worst_gap_ms(), 100);
+        EXPECT_LT(lateness.worst_gap_ms(), FROZEN_WINDOW_MS);
         EXPECT_EQ(
             warnings, QStringList({ QStringLiteral("ההדפסה נכשלה|") + print_cause_text(c.box, QUEUE) }));
         EXPECT_EQ(counted(), 0);
@@ -389,7 +312,7 @@ TEST_F(PrintFailures, HandOverToAStoppedSchedulerCancelsAndClosesAtOnce)
         else
             QTest::mouseClick(prog->findChild<QPushButton*>(), Qt::LeftButton);
         ASSERT_TRUE(wait_for_print(*d, 5000));
-        EXPECT_LT(lateness.worst_gap_ms(), 100);
+        EXPECT_LT(lateness.worst_gap_ms(), FROZEN_WINDOW_MS);
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
         EXPECT_EQ(main.bar.currentMessage(), QString());
         ASSERT_TRUE(cups.answer_again());
@@ -411,7 +334,7 @@ TEST_F(PrintFailures, FullSpoolDiskIsNamed)
     Lateness lateness;
     QTest::mouseClick(d->go, Qt::LeftButton);
     ASSERT_TRUE(wait_for_print(*d, 30000));
-    EXPECT_LT(lateness.worst_gap_ms(), 100);
+    EXPECT_LT(lateness.worst_gap_ms(), FROZEN_WINDOW_MS);
     EXPECT_EQ(warnings,
         QStringList({ QStringLiteral("ההדפסה נכשלה|") + print_cause_text(PrintCause::disk_full, QUEUE) }));
     EXPECT_EQ(counted(), 0);
@@ -608,9 +531,15 @@ TEST_F(PrintFailures, DriverRouteHandOverToAStoppedScheduler)
         EXPECT_TRUE(prog->labelText().startsWith(QStringLiteral("מוסר את העבודה לשירות ההדפסה")));
         if (const QString out = testing::screenshot_dir(); !out.isEmpty() && c.step == Step::painting)
             prog->grab().save(out + QStringLiteral("/driver_hand_over.png"));
-        if (c.cancel) QTest::mouseClick(prog->findChild<QPushButton*>(), Qt::LeftButton);
+        if (c.cancel) {
+            // The hand-over shows after a fixed delay; on a busy machine the pages may still be
+            // painted then. The cancel is meant for a job held by the stopped scheduler.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return stops.stopped(); }, 20000));
+            ASSERT_TRUE(prog);
+            QTest::mouseClick(prog->findChild<QPushButton*>(), Qt::LeftButton);
+        }
         ASSERT_TRUE(wait_for_print(*d, 20000));
-        EXPECT_LT(lateness.worst_gap_ms(), 100);
+        EXPECT_LT(lateness.worst_gap_ms(), FROZEN_WINDOW_MS);
         EXPECT_TRUE(stops.stopped());
         if (c.cancel)
             EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
