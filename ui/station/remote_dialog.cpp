@@ -12,8 +12,6 @@
 #include "ui/widgets/screen_fit.h"
 #include "ui/widgets/widgets.h"
 
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -22,9 +20,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -60,33 +55,6 @@ QString config_text_member(const Json& data, const char* key)
     return it->is_string() ? QString::fromStdString(it->get<std::string>())
                            : QString::fromStdString(it->dump());
 }
-
-// The window's sections fill the room it has, the project list and the job table shrinking first as
-// in any layout; only a screen too short for their minimum makes them scroll, the close row staying
-// below them in reach.
-class SectionsArea : public QScrollArea {
-public:
-    explicit SectionsArea(QWidget* sections)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setWidget(sections);
-        viewport()->setAutoFillBackground(false);
-        sections->setAutoFillBackground(false);
-    }
-    QSize minimumSizeHint() const override { return QSize(widget()->minimumSizeHint().width(), 0); }
-    QSize sizeHint() const override { return widget()->sizeHint(); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QScrollArea::resizeEvent(event);
-        const QSize room = maximumViewportSize();
-        const int least_height = widget()->minimumSizeHint().height();
-        const int bar = least_height > room.height() ? verticalScrollBar()->sizeHint().width() : 0;
-        widget()->resize(room.width() - bar, std::max(room.height(), least_height));
-    }
-};
 
 } // namespace
 
@@ -198,7 +166,7 @@ RemoteDialog::RemoteDialog(WindowApi* main_window)
         table->horizontalHeader()->setSectionResizeMode(
             column, column == 1 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     layout->addWidget(table, 1);
-    outer->addWidget(new SectionsArea(page), 1);
+    outer->addWidget(squeezing(page), 1);
 
     auto* bottom = new QHBoxLayout();
     QString station_id;

@@ -2,9 +2,13 @@
 
 #include "core/dialogs/screen_fit.h"
 
+#include <algorithm>
+
 #include <QEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -138,18 +142,48 @@ public:
     QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
 };
 
-} // namespace
+// Lays the page to the room the area has, never below the page's minimum; the page scrolls only
+// where that minimum is taller than the room.
+class SqueezingArea : public QScrollArea {
+public:
+    QSize minimumSizeHint() const override { return QSize(widget()->minimumSizeHint().width(), 0); }
+    QSize sizeHint() const override { return widget()->sizeHint(); }
 
-QScrollArea* scrolling(QWidget* page)
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        const QSize room = maximumViewportSize();
+        const int least_height = widget()->minimumSizeHint().height();
+        const int bar = least_height > room.height() ? verticalScrollBar()->sizeHint().width() : 0;
+        widget()->resize(room.width() - bar, std::max(room.height(), least_height));
+    }
+};
+
+QScrollArea* frameless(QScrollArea* area, QWidget* page)
 {
-    auto* area = new WholePageArea;
     area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
     area->setWidget(page);
     // The page's own background shows, not the area's.
     area->viewport()->setAutoFillBackground(false);
     page->setAutoFillBackground(false);
     return area;
+}
+
+} // namespace
+
+QScrollArea* scrolling(QWidget* page)
+{
+    auto* area = new WholePageArea;
+    area->setWidgetResizable(true);
+    return frameless(area, page);
+}
+
+QScrollArea* squeezing(QWidget* page)
+{
+    auto* area = new SqueezingArea;
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return frameless(area, page);
 }
 
 } // namespace orvanta

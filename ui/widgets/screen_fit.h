@@ -21,4 +21,9 @@ void grow_minimum_on_screen(QWidget& window, QSize minimum);
 // squeezes the area first, and the page scrolls in it. The area takes ownership of the page.
 QScrollArea* scrolling(QWidget* page);
 
+// `page` inside a frameless area that lays it to the room it has, its lists and tables shrinking
+// first as in any layout; only a window shorter than the page's minimum makes it scroll. The area
+// takes ownership of the page.
+QScrollArea* squeezing(QWidget* page);
+
 } // namespace orvanta
