@@ -17,6 +17,8 @@ constexpr char NAMESPACE_SEPARATOR = '\x01';
 
 constexpr std::string_view SPREADSHEET_MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr std::string_view SPREADSHEET_STRICT = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+// Workbooks written by the 2006 preview of the format; their elements are the transitional ones.
+constexpr std::string_view SPREADSHEET_PREVIEW_2006 = "http://schemas.microsoft.com/office/excel/2006/2";
 constexpr std::string_view PACKAGE_RELATIONSHIPS
     = "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr std::string_view RELATIONSHIP_ID_MAIN
@@ -51,7 +53,7 @@ bool in_vocabulary(std::string_view space, XmlVocabulary vocabulary)
     // Elements without a namespace are read as the format's own, as they always were.
     if (space.empty()) return true;
     if (vocabulary == XmlVocabulary::Relationships) return space == PACKAGE_RELATIONSHIPS;
-    return space == SPREADSHEET_MAIN || space == SPREADSHEET_STRICT;
+    return space == SPREADSHEET_MAIN || space == SPREADSHEET_STRICT || space == SPREADSHEET_PREVIEW_2006;
 }
 
 XML_Parser create_parser()

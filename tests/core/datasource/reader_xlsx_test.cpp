@@ -487,6 +487,61 @@ TEST(ReaderXlsx, ElementsAreReadByNamespace)
     }
 }
 
+// Workbooks from the 2006 preview of the format name their main namespace otherwise; every part
+// of such a workbook reads as a transitional one.
+TEST(ReaderXlsx, PreviewNamespaceReadsAsTransitional)
+{
+    const QByteArray preview = "http://schemas.microsoft.com/office/excel/2006/2";
+    const QByteArray worksheet_type
+        = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+    const auto relationship = [](const char* id, const QByteArray& type, const char* target) {
+        return QByteArray("<Relationship Id=\"") + id + "\" Type=\"" + type + "\" Target=\"" + target
+            + "\"/>";
+    };
+    const auto sheet = [&](const QByteArray& rows) {
+        return "<worksheet xmlns=\"" + preview + "\"><sheetData>" + rows + "</sheetData></worksheet>";
+    };
+    QTemporaryDir folder;
+    const QString path = hostile_package(folder, "preview_2006.xlsx",
+        { { "xl/_rels/workbook.xml.rels",
+              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                  + relationship("rId1", worksheet_type, "worksheets/sheet1.xml")
+                  + relationship("rId2", worksheet_type, "worksheets/sheet2.xml")
+                  + relationship("rId3", worksheet_type, "worksheets/sheet3.xml")
+                  + relationship("rId4",
+                      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings",
+                      "sharedStrings.xml")
+                  + relationship("rId5",
+                      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles",
+                      "styles.xml")
+                  + "</Relationships>" },
+            { "xl/workbook.xml",
+                "<workbook xmlns=\"" + preview
+                    + "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                      "<workbookPr date1904=\"1\"/><sheets><sheet name=\"Deli\" sheetId=\"1\" r:id=\"rId1\"/>"
+                      "<sheet name=\"Dairy\" sheetId=\"2\" r:id=\"rId2\"/><sheet name=\"Bakery\" "
+                      "sheetId=\"3\" "
+                      "r:id=\"rId3\"/></sheets></workbook>" },
+            { "xl/styles.xml",
+                "<styleSheet xmlns=\"" + preview
+                    + "\"><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>" },
+            { "xl/sharedStrings.xml",
+                "<sst xmlns=\"" + preview + "\"><si><t>milk</t></si><si><t>bread</t></si></sst>" },
+            { "xl/worksheets/sheet1.xml",
+                sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>salami</t></is></c><c "
+                      "r=\"B1\"><v>42.5</v>"
+                      "</c></row>") },
+            { "xl/worksheets/sheet2.xml",
+                sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+                      "s=\"1\"><v>45000</v></c></row>") },
+            { "xl/worksheets/sheet3.xml", sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>") } });
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(list_xlsx_sheets(path), QStringList({ "Deli", "Dairy", "Bakery" }));
+    expect_rows(read_xlsx(path, "Deli", 0), { { "salami", 42.5 } }, "Deli");
+    expect_rows(read_xlsx(path, "Dairy", 0), { { "milk", at(2027, 3, 16) } }, "Dairy");
+    expect_rows(read_xlsx(path, "Bakery", 0), { { "bread" } }, "Bakery");
+}
+
 // Some generators write an inline string's value again as <v>: the cell is its inline text.
 TEST(ReaderXlsx, InlineStringIsItsTextAlone)
 {
