@@ -11,7 +11,7 @@ for tool in xvfb-run openbox xdotool xprop; do
   command -v "$tool" >/dev/null || exit 77
 done
 export QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale
-export ORVANTA_TEST_SCREEN="openbox_${size}_at${scale}"
+export ORVANTA_TEST_SCREEN="openbox_${size}_at${scale}" ORVANTA_TEST_WINDOW_MANAGER=openbox
 # The window manager reads no settings of the user who runs the tests and writes its log here.
 wm_home=$(mktemp -d)
 trap 'rm -rf "$wm_home"' EXIT

@@ -91,7 +91,8 @@ class TypedUnderWindowManager : public WindowTest {
 protected:
     void SetUp() override
     {
-        if (screen_tag().isEmpty()) GTEST_SKIP() << "runs under the window manager a test entry starts";
+        if (qEnvironmentVariableIsEmpty("ORVANTA_TEST_WINDOW_MANAGER"))
+            GTEST_SKIP() << "runs under the window manager a test entry starts";
         win->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
     }
