@@ -20,7 +20,7 @@ QPushButton* _btn(const QString& text, bool primary = false, std::function<void(
 // change leaves the focus on it. Call once the dialog's buttons are all in place.
 void make_main_action(QDialog& dialog, QPushButton* main);
 
-// Puts the keyboard in the first field of `page` (a text box, spin box or list box that Tab reaches),
+// Puts the keyboard in the first field of `page` (a text box, spin box or drop-down list that Tab reaches),
 // its text selected as after Tab, so the keys typed next go there; a page without a field leaves the
 // keyboard where it is. For a page that a dialog shows in place of another.
 void focus_first_field(QWidget& page);
