@@ -1,8 +1,13 @@
 #include "ui/dialogs/dialog_kit.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +27,29 @@ void make_main_action(QDialog& dialog, QPushButton* main)
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
         if (button != main) button->setAutoDefault(false);
     main->setDefault(true);
+}
+
+namespace {
+
+bool is_field(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+        || qobject_cast<const QComboBox*>(w) || qobject_cast<const QTextEdit*>(w)
+        || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+} // namespace
+
+void focus_first_field(QWidget& page)
+{
+    for (QWidget* w = page.nextInFocusChain(); w != &page; w = w->nextInFocusChain()) {
+        // A widget that hands the keyboard on (a spin box's text box) is no field of its own.
+        if (!page.isAncestorOf(w) || w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+        if (w->isVisibleTo(&page) && w->isEnabled() && is_field(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 QPixmap label_pixmap(const QImage& img, int max_w, int max_h, bool border, double device_pixel_ratio)

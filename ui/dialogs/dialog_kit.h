@@ -7,6 +7,7 @@
 
 class QDialog;
 class QPushButton;
+class QWidget;
 
 namespace orvanta {
 
@@ -18,6 +19,11 @@ QPushButton* _btn(const QString& text, bool primary = false, std::function<void(
 // the default button, and no other push button of the dialog takes Enter over, not even when a page
 // change leaves the focus on it. Call once the dialog's buttons are all in place.
 void make_main_action(QDialog& dialog, QPushButton* main);
+
+// Puts the keyboard in the first field of `page` (a text box, spin box or drop-down list that Tab reaches),
+// its text selected as after Tab, so the keys typed next go there; a page without a field leaves the
+// keyboard where it is. For a page that a dialog shows in place of another.
+void focus_first_field(QWidget& page);
 
 // The label image scaled to fit max_w x max_h logical pixels (enlarged when smaller), on a
 // transparent pixmap 8 pixels larger with a soft shadow and, when border, a thin frame on the

@@ -190,6 +190,7 @@ void NewProjectWizard::_go(int d, bool skip_data)
     back->setVisible(i > 0);
     skip->setVisible(i == 1);
     next->setText(i == PAGE_COUNT - 1 ? QStringLiteral("צור פרויקט והמשך לעריכה") : QStringLiteral("הבא"));
+    focus_first_field(*stack->currentWidget());
     _update_path();
 }
 

@@ -68,6 +68,7 @@ void NewTemplateDialog::_go(int i)
     back->setVisible(i > 0);
     title->setText(i == 0 ? QStringLiteral("גודל המדבקה ומבנה הגליל") : QStringLiteral("בחר פורמט התחלתי"));
     next->setText(i == 1 ? QStringLiteral("צור תבנית והמשך לעריכה") : QStringLiteral("הבא"));
+    focus_first_field(*stack->currentWidget());
 }
 
 void NewTemplateDialog::_next()

@@ -71,6 +71,10 @@ ResizeDialog::ResizeDialog(WindowApi& main_window, TemplatePtr template_, QWidge
     // Enter after typing a size applies it; the spin box takes the typed value in first.
     make_main_action(*this, apply);
 
+    // The keyboard opens in the width (the first field): its number selected, the digits typed at once
+    // replace it, where they would otherwise run into the unit after it and be refused.
+    w->selectAll();
+
     connect(w, &QDoubleSpinBox::valueChanged, this, [this] { _update(); });
     connect(h, &QDoubleSpinBox::valueChanged, this, [this] { _update(); });
     connect(r_scale, &QRadioButton::toggled, this, [this] { _update(); });

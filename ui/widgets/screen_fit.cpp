@@ -163,6 +163,9 @@ protected:
 QScrollArea* frameless(QScrollArea* area, QWidget* page)
 {
     area->setFrameShape(QFrame::NoFrame);
+    // A scroll area takes the keyboard by default and would stand first in the window's tab chain,
+    // ahead of the page's own first field; it scrolls to a field that Tab reaches all the same.
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidget(page);
     // The page's own background shows, not the area's.
     area->viewport()->setAutoFillBackground(false);

@@ -1,11 +1,15 @@
-// Enter and Escape typed into the text boxes of the dialogs, as a user types them: Enter does the
-// dialog's main action when it can and nothing otherwise; it never cancels and never reaches another
-// button; Escape cancels.
+// Enter and Escape typed into the text boxes of the dialogs, as a user types them: in a dialog with a
+// main action of its own, Enter does it when it can and nothing otherwise; it never cancels and never
+// reaches another button. The others leave Enter to the toolkit, which never saves or prints. Escape
+// cancels.
 #include "core/model/model.h"
+#include "ui/dialogs/connect_data_dialog.h"
+#include "ui/dialogs/data_source_widget.h"
 #include "ui/dialogs/field_dialog.h"
 #include "ui/dialogs/label_setup_page.h"
 #include "ui/dialogs/new_project_wizard.h"
 #include "ui/dialogs/new_template_dialog.h"
+#include "ui/dialogs/print_dialog.h"
 #include "ui/dialogs/resize_dialog.h"
 #include "ui/dialogs/template_chooser.h"
 #include "ui/widgets/prompts.h"
@@ -13,6 +17,7 @@
 #include "fake_window.h"
 #include "typing.h"
 #include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -174,6 +179,69 @@ TEST(DialogKeys, WizardEnterInTheNameBoxGoesOnAndNeverOpensTheFolderChooser)
         EXPECT_EQ(ended(wizard), Ended::Rejected);
         EXPECT_EQ(wizard.project, nullptr);
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "nothing written";
+    }
+}
+
+// Each page puts the keyboard in its first field, and Enter there moves on as "הבא" does; Escape on
+// a later page still cancels and writes nothing.
+TEST(DialogKeys, WizardEnterOnEachPageMovesOn)
+{
+    QTemporaryDir dir;
+    prompts::ScopedQuestions questions([](const prompts::Question&) { return false; });
+    NewProjectWizard wizard;
+    wizard.folder = dir.path();
+    ASSERT_NO_FATAL_FAILURE(focus_in(wizard, wizard.name));
+    type_text(wizard.name, QStringLiteral("מעדנייה"));
+    const QWidget* first_fields[] = { wizard.dsw->path, wizard.chooser->setup->tname };
+    for (int page = 1; page <= 2; ++page) {
+        press(Qt::Key_Return);
+        ASSERT_EQ(wizard.stack->currentIndex(), page);
+        EXPECT_EQ(QApplication::focusWidget(), first_fields[page - 1]) << page;
+    }
+    press(Qt::Key_Return);
+    EXPECT_EQ(wizard.stack->currentIndex(), 3);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(ended(wizard), Ended::Rejected);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "nothing written";
+}
+
+// The data-file dialog leaves Enter to the toolkit: in the path, where the keyboard opens, it presses
+// the first button, the file chooser; a cancelled chooser leaves the dialog as it was.
+TEST(DialogKeys, DataFileDialogEnterInThePathChoosesAFile)
+{
+    const QString csv = QStringLiteral(ORVANTA_FIXTURES "/csv/utf8_comma.csv");
+    Project p;
+    p.datasource = DataSource { csv, QString(), 1 };
+    QStringList asked;
+    prompts::ScopedOpenFiles files([&](const prompts::FileRequest& r) {
+        asked << r.title;
+        return QString();
+    });
+    ConnectDataDialog dialog(p);
+    ASSERT_NO_FATAL_FAILURE(focus_in(dialog, dialog.dsw->path));
+    press(Qt::Key_Return);
+    EXPECT_EQ(asked, QStringList { QStringLiteral("בחר קובץ נתונים") });
+    EXPECT_EQ(ended(dialog), Ended::Open);
+    EXPECT_EQ(dialog.dsw->path->text(), csv);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(ended(dialog), Ended::Rejected);
+}
+
+// A test print goes out only from "הדפס": Enter in the printer list, where the keyboard opens, never
+// accepts the dialog; Escape cancels it.
+TEST(DialogKeys, TestPrintDialogEnterNeverPrints)
+{
+    for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Escape }) {
+        testing::FakeWindow main;
+        PrintDialog dialog(main, nullptr, [] { return PrinterList { { "Office", "TSC TE210" }, "Office" }; });
+        ASSERT_TRUE(dialog.go->isEnabled());
+        ASSERT_NO_FATAL_FAILURE(focus_in(dialog, dialog.pr));
+        press(key);
+        if (key == Qt::Key_Escape) {
+            EXPECT_EQ(ended(dialog), Ended::Rejected);
+        } else {
+            EXPECT_NE(ended(dialog), Ended::Accepted) << "Enter printed";
+        }
     }
 }
 

@@ -530,6 +530,27 @@ TEST_F(RemoteDialogTest, TheKeyringActionOpensTheKeyringAndTheStationGoesOn)
     EXPECT_EQ(store->unlock_requests.load(), 1);
 }
 
+// The sections scroll in a frame of their own that never holds the keyboard: the window opens with
+// it on the first button, and Tab goes round the window's controls in the order they stand.
+TEST_F(RemoteDialogTest, TheKeyboardStartsOnTheFirstButtonAndTabSkipsTheScrollingFrame)
+{
+    RemoteDialog& d = open();
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QCoreApplication::processEvents();
+    std::vector<QWidget*> round;
+    for (int presses = 0; presses < 30 && QApplication::focusWidget(); ++presses) {
+        round.push_back(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == round.front()) break;
+    }
+    const std::vector<QWidget*> expected { d.b_code, d.list, d.b_add, d.b_pub, d.accept_cb, d.table,
+        d.b_close };
+    EXPECT_EQ(round, expected) << "the first stop is a "
+                               << (round.empty() ? "nothing" : round[0]->metaObject()->className());
+}
+
 // A keyring prompt that nobody answers (a locked keyring at start, a first keyring being made while
 // the station registers) holds a worker, never the window: its timers tick, the accept box answers
 // and saves, and the key is read or stored once the prompt is answered.
