@@ -7,7 +7,9 @@
 #include "core/render/render.h"
 #include "platform/recording_spooler.h"
 #include "tests/support/fake_driver_printer.h"
+#include "tests/support/fake_wall_clock.h"
 #include "tests/support/label_elements.h"
+#include "tests/support/printed_labels.h"
 #include "tests/support/temp_environment.h"
 
 #include <QElapsedTimer>
@@ -159,6 +161,65 @@ TEST_F(BatchJobTest, BatchLaidOutPieceByPieceMakesTheWholeBatchJob)
         for (const PrintRow& row : compose_rows(*t, expected))
             printed_rows += row.copies;
         EXPECT_EQ(job.result()->rows, printed_rows);
+    }
+}
+
+// One start, one moment: a batch started a tenth of a second before midnight carries the evening's
+// date and time on every label, on every route, in every piece and every copy, while the clock it
+// was handed moves on a millisecond a reading and is stepped past midnight as soon as the first
+// label is made. The labels are read back by ZXing from what the printer receives.
+TEST_F(BatchJobTest, EveryLabelCarriesTheMomentTheBatchStarted)
+{
+    struct Case {
+        const char* route;
+        std::size_t piece;
+        int rows;
+    } cases[] = {
+        /*0*/ { "tspl", 256, 260 }, // the second piece begins past midnight
+        /*1*/ { "zpl", 256, 260 },
+        /*2*/ { "driver", 256, 260 }, // the whole batch at once
+        /*3*/ { "tspl", 7, 30 }, // many pieces, each cut across a row of the roll
+    };
+    driver->resolution = 300;
+    for (const Case& c : cases) {
+        const QString route = QString::fromLatin1(c.route);
+        log->written.clear();
+        driver->finished_pages.clear();
+        const TemplatePtr t = counter_template(route);
+        orvanta::testing::show_moment(*t);
+        t->counter_start = 1;
+        std::vector<BatchRow> rows;
+        QStringList expected;
+        for (int k = 0; k < c.rows; ++k) {
+            rows.push_back({ Record(), 1 + k % 3 });
+            for (int copy = 0; copy < rows.back().copies; ++copy)
+                expected << QString::number(k + 1) + QStringLiteral(" 2026-12-31 23:59");
+        }
+        orvanta::testing::FakeWallClock wall(orvanta::testing::before_midnight());
+        std::atomic<bool> stepped { false };
+        BatchJob::Order order { t, nullptr, rows, QString(), route, 4 };
+        order.piece_rows = c.piece;
+        order.clock = wall.clock();
+        BatchJob job(std::move(order), {}, [&](const std::atomic<bool>&) {
+            if (!stepped.exchange(true)) wall.set(orvanta::testing::after_midnight());
+        });
+        job.wait();
+        ASSERT_TRUE(job.result()) << c.route << ": " << job.failure().value_or(QString()).toStdString();
+
+        std::vector<orvanta::testing::PrintedRow> printed;
+        if (route == u"tspl")
+            printed = orvanta::testing::tspl_rows(log->written);
+        else if (route == u"zpl")
+            printed = orvanta::testing::zpl_rows(log->written);
+        else {
+            std::vector<QImage> pages = driver->finished_pages;
+            pages.push_back(driver->current_page);
+            printed = orvanta::testing::page_rows(pages);
+        }
+        EXPECT_TRUE(
+            orvanta::testing::same_labels(orvanta::testing::printed_codes(printed, t->columns), expected))
+            << c.route << ", pieces of " << c.piece;
+        EXPECT_EQ(wall.readings(), 1) << c.route;
     }
 }
 
