@@ -3,6 +3,7 @@
 // every TSPL BITMAP, of every ZPL graphic field or of every driver page, cut into the roll's
 // columns, and the Code 128 on each label read by ZXing. The test binary defines ZX_USE_UTF8.
 #include "core/model/model.h"
+#include "tests/support/fake_driver_printer.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -184,6 +185,17 @@ inline QStringList printed_codes(const std::vector<PrintedRow>& rows, int column
         }
     }
     return codes;
+}
+
+// The labels a print on this route gave: read from the raw job's bytes, or from the driver's pages.
+inline QStringList printed_codes(
+    const QString& route, const QByteArray& written, const FakeDriverLog& driver, int columns)
+{
+    if (route == u"tspl") return printed_codes(tspl_rows(written), columns);
+    if (route == u"zpl") return printed_codes(zpl_rows(written), columns);
+    std::vector<QImage> pages = driver.finished_pages;
+    pages.push_back(driver.current_page);
+    return printed_codes(page_rows(pages), columns);
 }
 
 // The same labels in any order; otherwise how many there are and a few that only one side has.

@@ -12,7 +12,12 @@
 #include "tests/support/printed_labels.h"
 #include "tests/support/temp_environment.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -55,6 +60,15 @@ void wait_for(const BatchJob& job)
     clock.start();
     while (job.stage() != BatchJob::Stage::finished && clock.elapsed() < 5000)
         QThread::msleep(1);
+}
+
+// Sets the time libfaketime gives this program from now on.
+void set_faked_time(const QString& stamp_file, const char* local_time)
+{
+    QSaveFile file(stamp_file);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(local_time);
+    ASSERT_TRUE(file.commit());
 }
 
 struct BatchJobTest : ::testing::Test {
@@ -206,21 +220,85 @@ TEST_F(BatchJobTest, EveryLabelCarriesTheMomentTheBatchStarted)
         job.wait();
         ASSERT_TRUE(job.result()) << c.route << ": " << job.failure().value_or(QString()).toStdString();
 
-        std::vector<orvanta::testing::PrintedRow> printed;
-        if (route == u"tspl")
-            printed = orvanta::testing::tspl_rows(log->written);
-        else if (route == u"zpl")
-            printed = orvanta::testing::zpl_rows(log->written);
-        else {
-            std::vector<QImage> pages = driver->finished_pages;
-            pages.push_back(driver->current_page);
-            printed = orvanta::testing::page_rows(pages);
-        }
-        EXPECT_TRUE(
-            orvanta::testing::same_labels(orvanta::testing::printed_codes(printed, t->columns), expected))
+        EXPECT_TRUE(orvanta::testing::same_labels(
+            orvanta::testing::printed_codes(route, log->written, *driver, t->columns), expected))
             << c.route << ", pieces of " << c.piece;
         EXPECT_EQ(wall.readings(), 1) << c.route;
     }
+}
+
+// The child's part of the test below: batches on the system's own clock, which libfaketime holds at
+// 23:59:59 on the last evening of the year until the first label is made, and then steps past
+// midnight.
+TEST_F(BatchJobTest, DISABLED_BatchOnTheFakedSystemClock)
+{
+    const QString stamp = qEnvironmentVariable("FAKETIME_TIMESTAMP_FILE");
+    ASSERT_FALSE(stamp.isEmpty());
+    driver->resolution = 300;
+    for (const QString& route : { QStringLiteral("tspl"), QStringLiteral("zpl"), QStringLiteral("driver") }) {
+        set_faked_time(stamp, "2026-12-31 23:59:59");
+        ASSERT_EQ(QDateTime::currentDateTime(), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
+        log->written.clear();
+        driver->finished_pages.clear();
+        const TemplatePtr t = counter_template(route);
+        orvanta::testing::show_moment(*t);
+        t->counter_start = 1;
+        std::vector<BatchRow> rows;
+        QStringList expected;
+        for (int k = 0; k < 30; ++k) {
+            rows.push_back({ Record(), 1 + k % 3 });
+            for (int copy = 0; copy < rows.back().copies; ++copy)
+                expected << QString::number(k + 1) + QStringLiteral(" 2026-12-31 23:59");
+        }
+        std::atomic<bool> stepped { false };
+        BatchJob::Order order { t, nullptr, rows, QString(), route, 4 };
+        order.piece_rows = 7;
+        BatchJob job(std::move(order), {}, [&](const std::atomic<bool>&) {
+            if (!stepped.exchange(true)) set_faked_time(stamp, "2027-01-01 00:00:01");
+        });
+        job.wait();
+        ASSERT_TRUE(job.result()) << route.toStdString();
+        ASSERT_EQ(QDateTime::currentDateTime().date(), QDate(2027, 1, 1)) << "the clock was not stepped";
+        EXPECT_TRUE(orvanta::testing::same_labels(
+            orvanta::testing::printed_codes(route, log->written, *driver, t->columns), expected))
+            << route.toStdString();
+    }
+}
+
+// The batch on the system's own clock, as the program runs: this program run again under libfaketime,
+// in Jerusalem's time zone, with the wall clock held a second before the new year and stepped past
+// midnight while the batch is made (the monotonic clock left real, as a time synchronisation does).
+TEST_F(BatchJobTest, EveryLabelCarriesTheMomentOnTheFakedSystemClock)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "libfaketime cannot be loaded ahead of the sanitizer's runtime";
+#endif
+    QStringList libraries;
+    for (const QFileInfo& folder :
+        QDir(QStringLiteral("/usr/lib")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (QFileInfo::exists(folder.filePath() + QStringLiteral("/faketime/libfaketimeMT.so.1")))
+            libraries << folder.filePath() + QStringLiteral("/faketime/libfaketimeMT.so.1");
+    if (libraries.isEmpty()) GTEST_SKIP() << "libfaketime is not installed (scripts/setup-deps installs it)";
+    QTemporaryDir dir;
+    const QString stamp = dir.filePath(QStringLiteral("faked_time"));
+    set_faked_time(stamp, "2026-12-31 23:59:59");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), libraries.front());
+    environment.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), stamp);
+    environment.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("Asia/Jerusalem"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_also_run_disabled_tests"),
+            QStringLiteral("--gtest_filter=BatchJobTest.DISABLED_BatchOnTheFakedSystemClock") });
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray told = child.readAll();
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+        && told.contains("[  PASSED  ] 1 test."))
+        << told.toStdString();
 }
 
 TEST_F(BatchJobTest, CancelWhileRenderingSendsAndCountsNothing)

@@ -175,18 +175,10 @@ TEST_F(PhoneJobTest, EveryCopyCarriesTheMomentThePrintStarted)
         const QString done
             = execute_job_with_clock(job({ { "qty", 3 }, { "manual", true } }), mapping, wall.clock());
         ASSERT_TRUE(done.startsWith(QStringLiteral("3 מדבקות"))) << done.toStdString();
-        std::vector<PrintedRow> printed;
-        if (t.mode == u"tspl")
-            printed = tspl_rows(spooled->written);
-        else if (t.mode == u"zpl")
-            printed = zpl_rows(spooled->written);
-        else {
-            std::vector<QImage> pages = driver->finished_pages;
-            pages.push_back(driver->current_page);
-            printed = page_rows(pages);
-        }
         const QString label = QStringLiteral("4 2026-12-31 23:59");
-        EXPECT_TRUE(same_labels(printed_codes(printed, t.columns), { label, label, label })) << route;
+        EXPECT_TRUE(
+            same_labels(printed_codes(t.mode, spooled->written, *driver, t.columns), { label, label, label }))
+            << route;
         EXPECT_EQ(wall.readings(), 1) << route;
     }
 }

@@ -283,18 +283,10 @@ TEST_F(ProjectCommands, TestPrintCopiesCarryTheMomentThePrintStarted)
         dialog_answer = print_dialog_answer(c.printer, c.route, false, 3);
         win->test_print();
         ASSERT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
-        std::vector<PrintedRow> printed;
-        if (c.route == std::string_view("tspl"))
-            printed = tspl_rows(log->written);
-        else if (c.route == std::string_view("zpl"))
-            printed = zpl_rows(log->written);
-        else {
-            std::vector<QImage> pages = driver->finished_pages;
-            pages.push_back(driver->current_page);
-            printed = page_rows(pages);
-        }
         const QString label = QStringLiteral("12 2026-12-31 23:59");
-        EXPECT_TRUE(same_labels(printed_codes(printed, t.columns), { label, label, label })) << c.route;
+        EXPECT_TRUE(same_labels(printed_codes(QString::fromLatin1(c.route), log->written, *driver, t.columns),
+            { label, label, label }))
+            << c.route;
         EXPECT_EQ(wall.readings(), readings + 1) << c.route;
     }
 }

@@ -388,17 +388,8 @@ TEST_F(PrintJobPrinting, EveryLabelOfAPressCarriesTheMomentOfThePress)
         QTest::mouseClick(d.go, Qt::LeftButton);
         ASSERT_TRUE(wait_for_print(d)) << route.toStdString();
         ASSERT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
-        std::vector<testing::PrintedRow> printed;
-        if (route == u"tspl")
-            printed = testing::tspl_rows(log->written);
-        else if (route == u"zpl")
-            printed = testing::zpl_rows(log->written);
-        else {
-            std::vector<QImage> pages = driver->finished_pages;
-            pages.push_back(driver->current_page);
-            printed = testing::page_rows(pages);
-        }
-        EXPECT_TRUE(testing::same_labels(testing::printed_codes(printed, main.t().columns), expected))
+        EXPECT_TRUE(testing::same_labels(
+            testing::printed_codes(route, log->written, *driver, main.t().columns), expected))
             << route.toStdString();
         EXPECT_EQ(wall.readings(), 1) << route.toStdString();
     }
