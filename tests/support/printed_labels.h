@@ -4,6 +4,7 @@
 // columns, and the Code 128 on each label read by ZXing. The test binary defines ZX_USE_UTF8.
 #include "core/model/model.h"
 #include "tests/support/fake_driver_printer.h"
+#include "tests/support/label_elements.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -17,23 +18,6 @@
 #include <vector>
 
 namespace orvanta::testing {
-
-// A barcode showing the label's counter, its date and its time, as "7 2026-12-31 23:59".
-inline ElementPtr moment_barcode(double x_mm, double y_mm, double w_mm, double h_mm)
-{
-    auto e = std::make_shared<Element>();
-    e->type = QStringLiteral("barcode");
-    e->symbology = QStringLiteral("code128");
-    e->source = QStringLiteral("mixed");
-    e->text = QStringLiteral("{{counter}} {{today}} {{time}}");
-    e->date_format = QStringLiteral("yyyy-MM-dd");
-    e->show_digits = false;
-    e->x = x_mm;
-    e->y = y_mm;
-    e->w = w_mm;
-    e->h = h_mm;
-    return e;
-}
 
 // Two labels of 50 x 14 mm across a roll at 300 dpi, each with the moment barcode.
 inline void show_moment(Template& t)

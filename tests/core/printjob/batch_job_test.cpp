@@ -82,6 +82,41 @@ struct BatchJobTest : ::testing::Test {
     }();
     orvanta::testing::ScopedDriverPrinter driver_printer { orvanta::testing::FakeDriverPrinter::factory(
         driver) };
+
+    // Prints `count` rows (one to three copies each) of labels that show their counter, date and
+    // time on the route, in pieces of `piece` rows, on `clock` (empty: the system's); `first_label_made`
+    // runs once the first label is finished. Whether every label printed, read back, shows the last
+    // evening of 2026 at 23:59.
+    ::testing::AssertionResult prints_the_evening(const QString& route, std::size_t piece, int count,
+        const WallClock& clock, const std::function<void()>& first_label_made)
+    {
+        log->written.clear();
+        driver->finished_pages.clear();
+        driver->resolution = 300;
+        const TemplatePtr t = counter_template(route);
+        orvanta::testing::show_moment(*t);
+        t->counter_start = 1;
+        std::vector<BatchRow> rows;
+        QStringList expected;
+        for (int k = 0; k < count; ++k) {
+            rows.push_back({ Record(), 1 + k % 3 });
+            for (int copy = 0; copy < rows.back().copies; ++copy)
+                expected << QString::number(k + 1) + QStringLiteral(" 2026-12-31 23:59");
+        }
+        BatchJob::Order order { t, nullptr, rows, QString(), route, 4 };
+        order.piece_rows = piece;
+        order.clock = clock;
+        std::atomic<bool> first { true };
+        BatchJob job(std::move(order), {}, [&](const std::atomic<bool>&) {
+            if (first.exchange(false)) first_label_made();
+        });
+        job.wait();
+        if (!job.result())
+            return ::testing::AssertionFailure()
+                << "not printed: " << job.failure().value_or(QString()).toStdString();
+        return orvanta::testing::same_labels(
+            orvanta::testing::printed_codes(route, log->written, *driver, t->columns), expected);
+    }
 };
 
 // Every path is printed and counted by the worker: a raw one (the template's own "auto" one
@@ -194,34 +229,10 @@ TEST_F(BatchJobTest, EveryLabelCarriesTheMomentTheBatchStarted)
         /*2*/ { "driver", 256, 260 }, // the whole batch at once
         /*3*/ { "tspl", 7, 30 }, // many pieces, each cut across a row of the roll
     };
-    driver->resolution = 300;
     for (const Case& c : cases) {
-        const QString route = QString::fromLatin1(c.route);
-        log->written.clear();
-        driver->finished_pages.clear();
-        const TemplatePtr t = counter_template(route);
-        orvanta::testing::show_moment(*t);
-        t->counter_start = 1;
-        std::vector<BatchRow> rows;
-        QStringList expected;
-        for (int k = 0; k < c.rows; ++k) {
-            rows.push_back({ Record(), 1 + k % 3 });
-            for (int copy = 0; copy < rows.back().copies; ++copy)
-                expected << QString::number(k + 1) + QStringLiteral(" 2026-12-31 23:59");
-        }
         orvanta::testing::FakeWallClock wall(orvanta::testing::before_midnight());
-        std::atomic<bool> stepped { false };
-        BatchJob::Order order { t, nullptr, rows, QString(), route, 4 };
-        order.piece_rows = c.piece;
-        order.clock = wall.clock();
-        BatchJob job(std::move(order), {}, [&](const std::atomic<bool>&) {
-            if (!stepped.exchange(true)) wall.set(orvanta::testing::after_midnight());
-        });
-        job.wait();
-        ASSERT_TRUE(job.result()) << c.route << ": " << job.failure().value_or(QString()).toStdString();
-
-        EXPECT_TRUE(orvanta::testing::same_labels(
-            orvanta::testing::printed_codes(route, log->written, *driver, t->columns), expected))
+        EXPECT_TRUE(prints_the_evening(QString::fromLatin1(c.route), c.piece, c.rows, wall.clock(),
+            [&] { wall.set(orvanta::testing::after_midnight()); }))
             << c.route << ", pieces of " << c.piece;
         EXPECT_EQ(wall.readings(), 1) << c.route;
     }
@@ -234,34 +245,13 @@ TEST_F(BatchJobTest, DISABLED_BatchOnTheFakedSystemClock)
 {
     const QString stamp = qEnvironmentVariable("FAKETIME_TIMESTAMP_FILE");
     ASSERT_FALSE(stamp.isEmpty());
-    driver->resolution = 300;
     for (const QString& route : { QStringLiteral("tspl"), QStringLiteral("zpl"), QStringLiteral("driver") }) {
         set_faked_time(stamp, "2026-12-31 23:59:59");
         ASSERT_EQ(QDateTime::currentDateTime(), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
-        log->written.clear();
-        driver->finished_pages.clear();
-        const TemplatePtr t = counter_template(route);
-        orvanta::testing::show_moment(*t);
-        t->counter_start = 1;
-        std::vector<BatchRow> rows;
-        QStringList expected;
-        for (int k = 0; k < 30; ++k) {
-            rows.push_back({ Record(), 1 + k % 3 });
-            for (int copy = 0; copy < rows.back().copies; ++copy)
-                expected << QString::number(k + 1) + QStringLiteral(" 2026-12-31 23:59");
-        }
-        std::atomic<bool> stepped { false };
-        BatchJob::Order order { t, nullptr, rows, QString(), route, 4 };
-        order.piece_rows = 7;
-        BatchJob job(std::move(order), {}, [&](const std::atomic<bool>&) {
-            if (!stepped.exchange(true)) set_faked_time(stamp, "2027-01-01 00:00:01");
-        });
-        job.wait();
-        ASSERT_TRUE(job.result()) << route.toStdString();
-        ASSERT_EQ(QDateTime::currentDateTime().date(), QDate(2027, 1, 1)) << "the clock was not stepped";
-        EXPECT_TRUE(orvanta::testing::same_labels(
-            orvanta::testing::printed_codes(route, log->written, *driver, t->columns), expected))
-            << route.toStdString();
+        EXPECT_TRUE(prints_the_evening(route, 7, 30, {}, [&] {
+            set_faked_time(stamp, "2027-01-01 00:00:01");
+        })) << route.toStdString();
+        EXPECT_EQ(QDateTime::currentDateTime().date(), QDate(2027, 1, 1)) << "the clock was not stepped";
     }
 }
 
