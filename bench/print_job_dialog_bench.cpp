@@ -279,7 +279,8 @@ void BM_PrintRollOnTheInterfaceThread(benchmark::State& state)
         QElapsedTimer clock;
         lateness.start();
         clock.start();
-        print_labels(main.t(), render_batch(main.t(), nullptr, rows), queue.name, QStringLiteral("tspl"));
+        print_labels(main.t(), render_batch(main.t(), nullptr, rows, QDateTime::currentDateTime()),
+            queue.name, QStringLiteral("tspl"));
         QCoreApplication::processEvents();
         worst_ms = std::max(worst_ms, lateness.stop());
         const std::optional<QByteArray> job = queue.cups.next_job(queue.name, 30000);
@@ -346,7 +347,7 @@ void BM_DriverRollOnTheInterfaceThread(benchmark::State& state)
     std::vector<BatchRow> rows;
     for (const DataRow& r : main.rows_)
         rows.push_back({ r, 1 });
-    const LabelBatch labels = render_batch(main.t(), nullptr, rows);
+    const LabelBatch labels = render_batch(main.t(), nullptr, rows, QDateTime::currentDateTime());
     Lateness lateness;
     qint64 worst_ms = 0;
     for (auto _ : state) {

@@ -207,7 +207,7 @@ void BM_TenThousandLabelBatch(benchmark::State& state)
         const ScopedRawSpooler spooler([sum] { return std::make_unique<DigestSpooler>(sum); });
         reset_peak_resident();
         if (state.range(0) == 0) {
-            const LabelBatch labels = render_batch_on_cores(*t, nullptr, rows);
+            const LabelBatch labels = render_batch_on_cores(*t, nullptr, rows, QDateTime::currentDateTime());
             print_labels(*t, labels, {}, {}, QStringLiteral("bench"));
         } else {
             BatchJob job({ t, nullptr, rows, QString(), QString() }, {});

@@ -48,8 +48,9 @@ int price_roll_job(const QString& csv, int dpi, const QString& out, const QStrin
     std::vector<Context> contexts;
     contexts.reserve(table.rows.size());
     std::int64_t counter = tpl->counter_start;
+    const QDateTime now = QDateTime::currentDateTime(); // one moment for the whole print
     for (const DataRow& row : table.rows) {
-        contexts.emplace_back(record_from_row(fields, row), counter);
+        contexts.emplace_back(record_from_row(fields, row), counter, now);
         counter += tpl->counter_step;
     }
     QByteArray payload;

@@ -32,31 +32,33 @@ QStringList check_rows(const Template& t, const std::vector<BatchRow>& rows)
     return lines;
 }
 
-QImage render_row(const Template& t, const Project* project, const Record& record, std::int64_t counter)
+QImage render_row(const Template& t, const Project* project, const Record& record, std::int64_t counter,
+    const QDateTime& now)
 {
-    Context ctx(record, counter);
+    Context ctx(record, counter, now);
     return render_template(t, project, ctx, true);
 }
 
-LabelBatch render_batch(const Template& t, const Project* project, const std::vector<BatchRow>& rows)
+LabelBatch render_batch(
+    const Template& t, const Project* project, const std::vector<BatchRow>& rows, const QDateTime& now)
 {
     LabelBatch labels;
     labels.reserve(rows.size());
     for (size_t k = 0; k < rows.size(); ++k) {
         const std::int64_t counter = batch_counter(t.counter_start, t.counter_step, std::int64_t(k));
-        labels.push_back({ render_row(t, project, rows[k].record, counter), rows[k].copies });
+        labels.push_back({ render_row(t, project, rows[k].record, counter, now), rows[k].copies });
     }
     return labels;
 }
 
 LabelBatch render_batch_on_cores(const Template& t, const Project* project, const std::vector<BatchRow>& rows,
-    const BatchProgress& progress, int threads)
+    const QDateTime& now, const BatchProgress& progress, int threads)
 {
     std::vector<Context> contexts;
     contexts.reserve(rows.size());
     for (size_t k = 0; k < rows.size(); ++k)
         contexts.emplace_back(
-            rows[k].record, batch_counter(t.counter_start, t.counter_step, std::int64_t(k)));
+            rows[k].record, batch_counter(t.counter_start, t.counter_step, std::int64_t(k)), now);
     std::vector<QImage> images = render_labels(t, project, contexts, true, progress, threads);
     LabelBatch labels;
     if (images.empty()) return labels; // cancelled

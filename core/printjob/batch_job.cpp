@@ -11,6 +11,7 @@ BatchJob::BatchJob(
     Order order, std::function<void()> changed, std::function<void(const std::atomic<bool>&)> after_label)
     : order_(std::move(order))
     , path_(order_.route.isEmpty() ? effective_mode(*order_.t) : order_.route)
+    , now_(read_clock(order_.clock))
     , changed_(std::move(changed))
     , after_label_(std::move(after_label))
 {
@@ -41,7 +42,7 @@ void BatchJob::wait()
 void BatchJob::render_driver_labels()
 {
     labels_ = render_batch_on_cores(
-        *order_.t, order_.project, order_.rows,
+        *order_.t, order_.project, order_.rows, now_,
         [this](std::size_t finished) {
             rendered_.store(finished);
             if (changed_) changed_();
@@ -62,7 +63,7 @@ std::optional<std::vector<PackedRow>> BatchJob::render_raw_rows(std::int64_t& la
         contexts.reserve(end - first);
         for (std::size_t k = first; k < end; ++k)
             contexts.emplace_back(
-                order_.rows[k].record, batch_counter(t.counter_start, t.counter_step, std::int64_t(k)));
+                order_.rows[k].record, batch_counter(t.counter_start, t.counter_step, std::int64_t(k)), now_);
         std::vector<QImage> images = render_labels(
             t, order_.project, contexts, true,
             [this, first](std::size_t finished) {

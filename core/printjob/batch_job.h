@@ -7,6 +7,7 @@
 #include "core/printing/printing.h"
 #include "core/printjob/batch.h"
 
+#include <QDateTime>
 #include <QString>
 #include <atomic>
 #include <cstddef>
@@ -31,6 +32,9 @@ public:
         std::size_t piece_rows = 256;
         // The hand-over gives up after this long without any progress from the print system.
         int stall_ms = 30000;
+        // Read once, when the job starts: every label, of every piece and route, carries that
+        // moment in its date and time tokens. Empty: the system's clock.
+        WallClock clock {};
     };
 
     // How far the job is. Sending is the wait on the print system (on the driver path, also the
@@ -59,6 +63,8 @@ public:
 
     // The print path the labels go through (the template's own when the order named none).
     const QString& path() const { return path_; }
+    // The moment the job started, which every label carries.
+    const QDateTime& now() const { return now_; }
 
     // Results, read after wait().
     bool cancelled() const { return was_cancelled_; }
@@ -77,6 +83,7 @@ private:
 
     Order order_;
     QString path_;
+    QDateTime now_;
     std::function<void()> changed_;
     std::function<void(const std::atomic<bool>&)> after_label_;
     std::atomic<bool> cancelling_ { false };

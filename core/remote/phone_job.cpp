@@ -239,6 +239,11 @@ QString printing_mode(const Template& t)
 
 QString execute_job(const Json& job, const Json& mapping)
 {
+    return execute_job_with_clock(job, mapping, {});
+}
+
+QString execute_job_with_clock(const Json& job, const Json& mapping, const WallClock& clock)
+{
     QString path;
     const QString pid = text_of(job, "project_id");
     if (!pid.isEmpty() && mapping.is_object()) {
@@ -284,7 +289,8 @@ QString execute_job(const Json& job, const Json& mapping)
     const double qty = job_qty(job);
     if (qty < 1 || qty > MAX_JOB_QTY) throw JobError(MSG_BAD_QTY);
     const auto copies = std::int64_t(qty);
-    Context ctx(job_record(project, *t, job), t->counter_start);
+    // The copies are copies of this one label, so the whole job carries the moment it started.
+    Context ctx(job_record(project, *t, job), t->counter_start, read_clock(clock));
     ctx.warnings = std::vector<RenderWarning>();
     const QImage label = render_template(*t, &project, ctx, true);
     try {

@@ -7,6 +7,7 @@
 #include "core/datasource/value_map.h"
 #include "core/model/model.h"
 #include "core/remote/station_config.h"
+#include "core/tokens/tokens.h"
 
 #include <QDateTime>
 #include <QString>
@@ -91,5 +92,8 @@ QString printing_mode(const Template& t);
 // Executes the job with the published mapping (project id to file path) and returns its result
 // line. Throws JobError for what the shop can act on; anything else passes through.
 QString execute_job(const Json& job, const Json& mapping);
+// The same, with the label's date and time read from `clock` once, when the print starts (empty:
+// the system's clock).
+QString execute_job_with_clock(const Json& job, const Json& mapping, const WallClock& clock);
 
 } // namespace orvanta

@@ -148,6 +148,11 @@ Context::Context(Record record_, std::int64_t counter_, std::optional<QDateTime>
 {
 }
 
+QDateTime read_clock(const WallClock& clock)
+{
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
 QStringList tokens_in(const QString& text)
 {
     QStringList names;

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -82,6 +83,13 @@ public:
     std::optional<std::vector<RenderWarning>> warnings; // none: warnings are not collected
     bool printing = false;
 };
+
+// The local wall clock as a print reads it: once, when the print starts, so that every label of
+// the print, whatever its piece, route or copy, carries that one moment. Empty: the system's clock.
+using WallClock = std::function<QDateTime()>;
+
+// The clock's reading, or the system's local date and time when the clock is empty.
+QDateTime read_clock(const WallClock& clock);
 
 struct Resolved {
     QString text;

@@ -185,8 +185,8 @@ TEST_F(CupsPrint, PrintJobOfThreeTickedRowsArrivesAsOneJob)
         record.set(ROW_KEY, i + 2);
         ticked.push_back({ record, rows[i].second });
     }
-    const PrintResult result
-        = print_labels(t, render_batch(t, nullptr, ticked), QUEUE, QStringLiteral("tspl"));
+    const PrintResult result = print_labels(
+        t, render_batch(t, nullptr, ticked, QDateTime::currentDateTime()), QUEUE, QStringLiteral("tspl"));
     EXPECT_EQ(result.mode, QStringLiteral("tspl"));
 
     LabelBatch expected_labels;

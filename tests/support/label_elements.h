@@ -1,6 +1,6 @@
 #pragma once
-// The elements that printing tests put on their labels: a text with tokens in a box, and an
-// element that shows one field.
+// The elements that printing tests put on their labels: a text with tokens in a box, an element
+// that shows one field, and a barcode of the label's counter and moment.
 #include "core/model/model.h"
 
 #include <QString>
@@ -30,6 +30,23 @@ inline ElementPtr bound_element(const QString& type, const QString& field)
     e->type = type;
     e->source = QStringLiteral("field");
     e->field = field;
+    return e;
+}
+
+// A barcode showing the label's counter, its date and its time, as "7 2026-12-31 23:59".
+inline ElementPtr moment_barcode(double x_mm, double y_mm, double w_mm, double h_mm)
+{
+    auto e = std::make_shared<Element>();
+    e->type = QStringLiteral("barcode");
+    e->symbology = QStringLiteral("code128");
+    e->source = QStringLiteral("mixed");
+    e->text = QStringLiteral("{{counter}} {{today}} {{time}}");
+    e->date_format = QStringLiteral("yyyy-MM-dd");
+    e->show_digits = false;
+    e->x = x_mm;
+    e->y = y_mm;
+    e->w = w_mm;
+    e->h = h_mm;
     return e;
 }
 

@@ -120,6 +120,9 @@ public:
     // What every element item last drew with; none when unknown or when some item drew with another.
     std::optional<DrawnContext> _items_drawn;
     LabelRenderer renderer;
+    // The clock a print (the test print, the print job from the table) reads once, when it starts;
+    // empty: the system's. The preview keeps the moment it is drawn.
+    WallClock print_clock;
     // The templates list's thumbnails by what they were drawn from; emptied with each project.
     TemplateThumbs thumbs;
 

@@ -57,6 +57,7 @@ MainWindow::PrintJobRunner& MainWindow::print_job_runner()
     // The print job dialog acts by itself; its result is not read.
     static PrintJobRunner runner = [](MainWindow* window) {
         PrintJobDialog dialog(*window, window);
+        dialog.clock = window->print_clock;
         prompts::exec_dialog(dialog);
     };
     return runner;
@@ -88,6 +89,7 @@ void MainWindow::test_print()
         commit(std::nullopt);
     }
     Context ctx = make_ctx();
+    ctx.now = read_clock(print_clock);
     const QImage label = render_template(*template_, project_.get(), ctx, true);
     PrintResult result;
     const LabelBatch labels { LabelEntry { label, copies } };

@@ -85,6 +85,8 @@ public:
     // Called on a long batch's worker after each finished label, with its cancel flag (tests hold
     // the worker in the middle of a batch with it).
     std::function<void(const std::atomic<bool>& cancelling)> batch_hook;
+    // The clock a print reads once, when it starts; empty: the system's.
+    WallClock clock;
 
     WindowApi* main;
     Project* p;

@@ -94,6 +94,7 @@ void PrintJobDialog::_start_job(std::unique_ptr<Run> run)
     }
     BatchJob::Order order { run->t, p, std::move(run->rows), run->printer, run->route, render_threads };
     order.stall_ms = hand_over_stall_ms;
+    order.clock = clock;
     run_ = std::move(run);
     go->setEnabled(false);
     run_->job = std::make_unique<BatchJob>(

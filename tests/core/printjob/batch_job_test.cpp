@@ -7,10 +7,17 @@
 #include "core/render/render.h"
 #include "platform/recording_spooler.h"
 #include "tests/support/fake_driver_printer.h"
+#include "tests/support/fake_wall_clock.h"
 #include "tests/support/label_elements.h"
+#include "tests/support/printed_labels.h"
 #include "tests/support/temp_environment.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -55,6 +62,15 @@ void wait_for(const BatchJob& job)
         QThread::msleep(1);
 }
 
+// Sets the time libfaketime gives this program from now on.
+void set_faked_time(const QString& stamp_file, const char* local_time)
+{
+    QSaveFile file(stamp_file);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(local_time);
+    ASSERT_TRUE(file.commit());
+}
+
 struct BatchJobTest : ::testing::Test {
     orvanta::testing::TempHome home;
     std::shared_ptr<RecordingSpooler::Log> log = std::make_shared<RecordingSpooler::Log>();
@@ -66,6 +82,41 @@ struct BatchJobTest : ::testing::Test {
     }();
     orvanta::testing::ScopedDriverPrinter driver_printer { orvanta::testing::FakeDriverPrinter::factory(
         driver) };
+
+    // Prints `count` rows (one to three copies each) of labels that show their counter, date and
+    // time on the route, in pieces of `piece` rows, on `clock` (empty: the system's); `first_label_made`
+    // runs once the first label is finished. Whether every label printed, read back, shows the last
+    // evening of 2026 at 23:59.
+    ::testing::AssertionResult prints_the_evening(const QString& route, std::size_t piece, int count,
+        const WallClock& clock, const std::function<void()>& first_label_made)
+    {
+        log->written.clear();
+        driver->finished_pages.clear();
+        driver->resolution = 300;
+        const TemplatePtr t = counter_template(route);
+        orvanta::testing::show_moment(*t);
+        t->counter_start = 1;
+        std::vector<BatchRow> rows;
+        QStringList expected;
+        for (int k = 0; k < count; ++k) {
+            rows.push_back({ Record(), 1 + k % 3 });
+            for (int copy = 0; copy < rows.back().copies; ++copy)
+                expected << QString::number(k + 1) + QStringLiteral(" 2026-12-31 23:59");
+        }
+        BatchJob::Order order { t, nullptr, rows, QString(), route, 4 };
+        order.piece_rows = piece;
+        order.clock = clock;
+        std::atomic<bool> first { true };
+        BatchJob job(std::move(order), {}, [&](const std::atomic<bool>&) {
+            if (first.exchange(false)) first_label_made();
+        });
+        job.wait();
+        if (!job.result())
+            return ::testing::AssertionFailure()
+                << "not printed: " << job.failure().value_or(QString()).toStdString();
+        return orvanta::testing::same_labels(
+            orvanta::testing::printed_codes(route, log->written, *driver, t->columns), expected);
+    }
 };
 
 // Every path is printed and counted by the worker: a raw one (the template's own "auto" one
@@ -160,6 +211,84 @@ TEST_F(BatchJobTest, BatchLaidOutPieceByPieceMakesTheWholeBatchJob)
             printed_rows += row.copies;
         EXPECT_EQ(job.result()->rows, printed_rows);
     }
+}
+
+// One start, one moment: a batch started a tenth of a second before midnight carries the evening's
+// date and time on every label, on every route, in every piece and every copy, while the clock it
+// was handed moves on a millisecond a reading and is stepped past midnight as soon as the first
+// label is made. The labels are read back by ZXing from what the printer receives.
+TEST_F(BatchJobTest, EveryLabelCarriesTheMomentTheBatchStarted)
+{
+    struct Case {
+        const char* route;
+        std::size_t piece;
+        int rows;
+    } cases[] = {
+        /*0*/ { "tspl", 256, 260 }, // the second piece begins past midnight
+        /*1*/ { "zpl", 256, 260 },
+        /*2*/ { "driver", 256, 260 }, // the whole batch at once
+        /*3*/ { "tspl", 7, 30 }, // many pieces, each cut across a row of the roll
+    };
+    for (const Case& c : cases) {
+        orvanta::testing::FakeWallClock wall(orvanta::testing::before_midnight());
+        EXPECT_TRUE(prints_the_evening(QString::fromLatin1(c.route), c.piece, c.rows, wall.clock(),
+            [&] { wall.set(orvanta::testing::after_midnight()); }))
+            << c.route << ", pieces of " << c.piece;
+        EXPECT_EQ(wall.readings(), 1) << c.route;
+    }
+}
+
+// The child's part of the test below: batches on the system's own clock, which libfaketime holds at
+// 23:59:59 on the last evening of the year until the first label is made, and then steps past
+// midnight.
+TEST_F(BatchJobTest, DISABLED_BatchOnTheFakedSystemClock)
+{
+    const QString stamp = qEnvironmentVariable("FAKETIME_TIMESTAMP_FILE");
+    ASSERT_FALSE(stamp.isEmpty());
+    for (const QString& route : { QStringLiteral("tspl"), QStringLiteral("zpl"), QStringLiteral("driver") }) {
+        set_faked_time(stamp, "2026-12-31 23:59:59");
+        ASSERT_EQ(QDateTime::currentDateTime(), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
+        EXPECT_TRUE(prints_the_evening(route, 7, 30, {}, [&] {
+            set_faked_time(stamp, "2027-01-01 00:00:01");
+        })) << route.toStdString();
+        EXPECT_EQ(QDateTime::currentDateTime().date(), QDate(2027, 1, 1)) << "the clock was not stepped";
+    }
+}
+
+// The batch on the system's own clock, as the program runs: this program run again under libfaketime,
+// in Jerusalem's time zone, with the wall clock held a second before the new year and stepped past
+// midnight while the batch is made (the monotonic clock left real, as a time synchronisation does).
+TEST_F(BatchJobTest, EveryLabelCarriesTheMomentOnTheFakedSystemClock)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "libfaketime cannot be loaded ahead of the sanitizer's runtime";
+#endif
+    QStringList libraries;
+    for (const QFileInfo& folder :
+        QDir(QStringLiteral("/usr/lib")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (QFileInfo::exists(folder.filePath() + QStringLiteral("/faketime/libfaketimeMT.so.1")))
+            libraries << folder.filePath() + QStringLiteral("/faketime/libfaketimeMT.so.1");
+    if (libraries.isEmpty()) GTEST_SKIP() << "libfaketime is not installed (scripts/setup-deps installs it)";
+    QTemporaryDir dir;
+    const QString stamp = dir.filePath(QStringLiteral("faked_time"));
+    set_faked_time(stamp, "2026-12-31 23:59:59");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), libraries.front());
+    environment.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), stamp);
+    environment.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("Asia/Jerusalem"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_also_run_disabled_tests"),
+            QStringLiteral("--gtest_filter=BatchJobTest.DISABLED_BatchOnTheFakedSystemClock") });
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray told = child.readAll();
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+        && told.contains("[  PASSED  ] 1 test."))
+        << told.toStdString();
 }
 
 TEST_F(BatchJobTest, CancelWhileRenderingSendsAndCountsNothing)

@@ -55,7 +55,7 @@ TEST(Batch, OneLabelPerRowWithItsCounterAndCopies)
         const Template t = counter_template(c.start, c.step);
         const std::vector<BatchRow> rows
             = { { row_record(2), 2 }, { row_record(3), 1 }, { row_record(9), 5 } };
-        const LabelBatch labels = render_batch(t, nullptr, rows);
+        const LabelBatch labels = render_batch(t, nullptr, rows, QDateTime::currentDateTime());
         ASSERT_EQ(labels.size(), 3u);
         for (size_t k = 0; k < 3; ++k) {
             EXPECT_EQ(labels[k].copies, rows[k].copies);

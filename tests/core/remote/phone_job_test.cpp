@@ -4,6 +4,9 @@
 #include "core/printing/stats.h"
 #include "platform/recording_spooler.h"
 #include "tests/core/remote/remote_fixtures.h"
+#include "tests/support/fake_driver_printer.h"
+#include "tests/support/fake_wall_clock.h"
+#include "tests/support/printed_labels.h"
 #include "tests/support/temp_environment.h"
 
 #include <QTemporaryDir>
@@ -149,6 +152,35 @@ TEST_F(PhoneJobTest, PrintJobPrintsThroughTheSpoolerAndCountsUnderPhone)
     EXPECT_TRUE(spooled->steps.contains("open TSC TE310"));
     EXPECT_TRUE(spooled->written.contains("PRINT 1,3")) << spooled->written.left(200).toStdString();
     EXPECT_TRUE(spooled->steps.contains("end_document"));
+}
+
+// A phone job's copies are one label with the moment its print started: a job taken a tenth of a
+// second before midnight prints the evening's date and time on all three copies, on each route,
+// however the clock moves on while the label is made and sent. Read back by ZXing from what the
+// printer receives.
+TEST_F(PhoneJobTest, EveryCopyCarriesTheMomentThePrintStarted)
+{
+    auto driver = std::make_shared<FakeDriverLog>();
+    driver->installed = { QStringLiteral("TSC TE310") };
+    ScopedDriverPrinter driver_printer(FakeDriverPrinter::factory(driver));
+    for (const char* route : { "tspl", "zpl", "driver" }) {
+        spooled->written.clear();
+        driver->finished_pages.clear();
+        Template& t = *project.templates.front();
+        show_moment(t);
+        t.mode = QString::fromLatin1(route);
+        t.counter_start = 4;
+        save();
+        FakeWallClock wall(before_midnight(), 400);
+        const QString done
+            = execute_job_with_clock(job({ { "qty", 3 }, { "manual", true } }), mapping, wall.clock());
+        ASSERT_TRUE(done.startsWith(QStringLiteral("3 מדבקות"))) << done.toStdString();
+        const QString label = QStringLiteral("4 2026-12-31 23:59");
+        EXPECT_TRUE(
+            same_labels(printed_codes(t.mode, spooled->written, *driver, t.columns), { label, label, label }))
+            << route;
+        EXPECT_EQ(wall.readings(), 1) << route;
+    }
 }
 
 TEST_F(PhoneJobTest, RecordFromTypedValuesAndTheProductRow)

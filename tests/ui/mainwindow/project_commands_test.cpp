@@ -4,6 +4,9 @@
 
 #include "core/printing/stats.h"
 #include "platform/recording_spooler.h"
+#include "tests/support/fake_driver_printer.h"
+#include "tests/support/fake_wall_clock.h"
+#include "tests/support/printed_labels.h"
 #include "ui/canvas/label_scene.h"
 #include "ui/dialogs/field_dialog.h"
 #include "ui/dialogs/print_dialog.h"
@@ -247,6 +250,45 @@ TEST_F(ProjectCommands, TestPrintRemembersOnlyWhenAskedAndStoresAutoForTheSugges
     EXPECT_TRUE(warnings.back().startsWith("ההדפסה נכשלה|"));
     EXPECT_EQ(t.printer, "Zebra GK420");
     EXPECT_EQ(t.mode, "auto");
+}
+
+// A test print's copies are one label with the moment its print started: started a tenth of a
+// second before midnight, every copy on every route shows the evening's date and time, though the
+// clock moves on meanwhile. Read back by ZXing from the spooler's bytes and the driver's pages.
+TEST_F(ProjectCommands, TestPrintCopiesCarryTheMomentThePrintStarted)
+{
+    open_shop();
+    auto log = std::make_shared<RecordingSpooler::Log>();
+    ScopedRawSpooler spooler(RecordingSpooler::factory(log));
+    auto driver = std::make_shared<FakeDriverLog>();
+    ScopedDriverPrinter driver_printer(FakeDriverPrinter::factory(driver));
+    Template& t = *win->current_template();
+    show_moment(t);
+    t.counter_start = 12;
+    FakeWallClock wall(before_midnight(), 400);
+    win->print_clock = wall.clock();
+    const struct {
+        const char* printer;
+        const char* route;
+    } cases[] = {
+        /*0*/ { "TSC TE200", "tspl" },
+        /*1*/ { "Zebra GK420", "zpl" },
+        /*2*/ { "Office Laser", "driver" },
+    };
+    for (const auto& c : cases) {
+        log->written.clear();
+        driver->finished_pages.clear();
+        wall.set(before_midnight());
+        const int readings = wall.readings();
+        dialog_answer = print_dialog_answer(c.printer, c.route, false, 3);
+        win->test_print();
+        ASSERT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+        const QString label = QStringLiteral("12 2026-12-31 23:59");
+        EXPECT_TRUE(same_labels(printed_codes(QString::fromLatin1(c.route), log->written, *driver, t.columns),
+            { label, label, label }))
+            << c.route;
+        EXPECT_EQ(wall.readings(), readings + 1) << c.route;
+    }
 }
 
 TEST_F(ProjectCommands, SensorCalibrationSendsTheRouteCommand)

@@ -355,6 +355,46 @@ TEST_F(PrintJobPrinting, LongBatchOnTheDriverPathPrintsFromTheWorker)
     EXPECT_TRUE(warnings.isEmpty());
 }
 
+// One press, one moment: a print pressed a tenth of a second before midnight carries the evening's
+// date and time on every label and copy, on every route, though the clock the dialog reads moves
+// on while the labels are made and is stepped past midnight after the first one. Read back by
+// ZXing from the bytes the spooler receives and the driver's pages.
+TEST_F(PrintJobPrinting, EveryLabelOfAPressCarriesTheMomentOfThePress)
+{
+    auto driver = std::make_shared<testing::FakeDriverLog>();
+    testing::ScopedDriverPrinter driver_printer(testing::FakeDriverPrinter::factory(driver));
+    for (const QString& route : { QStringLiteral("tspl"), QStringLiteral("zpl"), QStringLiteral("driver") }) {
+        log->written.clear();
+        driver->finished_pages.clear();
+        JobWindow main(45);
+        testing::show_moment(main.t());
+        main.t().printer = route == u"driver" ? QStringLiteral("Office Laser") : PRINTER;
+        main.t().mode = route;
+        PrintJobDialog d(main, nullptr, printers({ PRINTER, QStringLiteral("Office Laser") }));
+        testing::FakeWallClock wall(testing::before_midnight());
+        d.clock = wall.clock();
+        std::atomic<bool> stepped { false };
+        d.batch_hook = [&](const std::atomic<bool>&) {
+            if (!stepped.exchange(true)) wall.set(testing::after_midnight());
+        };
+        QStringList expected;
+        for (int i = 0; i < 45; ++i) {
+            d._set_row(i, true, 1 + i % 2);
+            for (int copy = 0; copy <= i % 2; ++copy)
+                expected << QString::number(1 + i) + QStringLiteral(" 2026-12-31 23:59");
+        }
+        d._summary();
+        d.show();
+        QTest::mouseClick(d.go, Qt::LeftButton);
+        ASSERT_TRUE(wait_for_print(d)) << route.toStdString();
+        ASSERT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+        EXPECT_TRUE(testing::same_labels(
+            testing::printed_codes(route, log->written, *driver, main.t().columns), expected))
+            << route.toStdString();
+        EXPECT_EQ(wall.readings(), 1) << route.toStdString();
+    }
+}
+
 // The window keeps turning while a long batch is made and sent: a 10 ms timer of the interface
 // thread fires while the worker is held in the middle of the batch, and the worker waits for it.
 TEST_F(PrintJobPrinting, WindowKeepsTurningDuringALongPrint)
