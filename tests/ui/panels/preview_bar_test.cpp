@@ -391,10 +391,12 @@ TEST_F(PreviewBarTest, TextsShowAFewLettersOrFoldAwayWhole)
         }
         seen_record_away |= shown[0] && !shown[1];
         seen_both_away |= !shown[0] && !shown[1];
-        for (const QWidget* w : bar->findChildren<QWidget*>())
-            if (w->isVisible() && (w->parentWidget() == bar.get() || w->parentWidget() == bar->nav))
+        for (const QWidget* w : bar->findChildren<QWidget*>()) {
+            if (w->isVisible() && (w->parentWidget() == bar.get() || w->parentWidget() == bar->nav)) {
                 EXPECT_GE(w->width(), w->minimumSizeHint().width())
                     << at << ": " << w->metaObject()->className();
+            }
+        }
     }
     EXPECT_TRUE(seen_names);
     EXPECT_TRUE(seen_cut);
