@@ -96,11 +96,13 @@ private:
     // The tooltip of `told_by` with the whole texts folded away under it, in the row's order.
     bool tell_folded(const QPoint& at) const
     {
-        QStringList lines { folding_.told_by->toolTip() };
+        QStringList folded;
         for (auto text = folding_.texts.rbegin(); text != folding_.texts.rend(); ++text)
             if ((*text)->folded() && (*text)->isVisibleTo(bar_) && !(*text)->whole_text().isEmpty())
-                lines << (*text)->whole_text();
-        if (lines.size() == 1) return false;
+                folded << (*text)->whole_text();
+        if (folded.isEmpty()) return false;
+        QStringList lines = folded;
+        if (!folding_.told_by->toolTip().isEmpty()) lines.prepend(folding_.told_by->toolTip());
         QToolTip::showText(at, lines.join(QLatin1Char('\n')), folding_.told_by);
         return true;
     }
