@@ -1,6 +1,7 @@
 #include "core/dialogs/screen_fit.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvanta {
 
@@ -30,9 +31,21 @@ QMargins frame_allowance(QMargins told_frame)
         std::max(told_frame.bottom(), UNTOLD_FRAME_PX.bottom()));
 }
 
+QMargins frame_with_rounding(QMargins told, double device_pixel_ratio)
+{
+    if (device_pixel_ratio == std::floor(device_pixel_ratio)) return told;
+    return told + QMargins(1, 1, 1, 1);
+}
+
 QSize minimum_on_screen(QSize wanted, const QRect& available, QMargins frame)
 {
     return wanted.expandedTo(QSize(0, 0)).boundedTo(room_for(available, frame));
+}
+
+QSize opening_on_screen(QSize wanted, const QRect& available, QMargins frame)
+{
+    if (wanted.width() <= available.width() && wanted.height() <= available.height()) return wanted;
+    return wanted.boundedTo(room_for(available, frame));
 }
 
 QRect geometry_on_screen(const QRect& wanted, const QRect& available, QMargins frame)

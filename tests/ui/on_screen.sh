@@ -3,9 +3,11 @@
 #   on_screen.sh x11 WIDTHxHEIGHT SCALE PANEL_PX BINARY [ARGS...]
 #     Xvfb of that size; a desktop panel of PANEL_PX at the top is a real _NET_WORKAREA on the root
 #     window (what desktops publish), 0 for none; SCALE is the toolkit's QT_SCALE_FACTOR.
+#   on_screen.sh openbox WIDTHxHEIGHT SCALE 0 BINARY [ARGS...]
+#     the same Xvfb with openbox managing its windows: they get frames, told only after mapping.
 #   on_screen.sh wayland WIDTHxHEIGHT SCALE 0 BINARY [ARGS...]
 #     weston's headless backend with one output of that many device pixels at output scale SCALE.
-# Exits 77 (skipped) when the display server is not installed.
+# Exits 77 (skipped) when the display server or the window manager is not installed.
 set -euo pipefail
 kind=$1 size=$2 scale=$3 panel_px=$4
 shift 4
@@ -23,6 +25,25 @@ x11)
     fi
     shift 2
     exec "$@"' "$panel_px" "$width" "$height" "$@"
+  ;;
+openbox)
+  command -v xvfb-run >/dev/null && command -v xprop >/dev/null && command -v openbox >/dev/null || exit 77
+  export QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale ORVANTA_TEST_WINDOW_MANAGER=openbox
+  exec xvfb-run -a -s "-screen 0 ${size}x24 -noreset" bash -c '
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm=$!
+    trap "kill $wm 2>/dev/null; wait $wm 2>/dev/null" EXIT
+    # The manager names its check window on the root once it manages windows.
+    managing() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+    for _ in $(seq 100); do
+      managing && break
+      sleep 0.05
+    done
+    if ! managing; then
+      echo "on_screen.sh: openbox did not start" >&2
+      exit 1
+    fi
+    "$@"' on_screen "$@"
   ;;
 wayland)
   command -v weston >/dev/null || exit 77

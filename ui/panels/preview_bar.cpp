@@ -111,8 +111,9 @@ PreviewBar::PreviewBar()
     zoom->addWidget(tool("fit", QStringLiteral("התאם לחלון (Ctrl+0)"), [this] { emit zoom_fit(); }));
     bar->addLayout(zoom);
     // In a narrow window the two views show their icons only (their tooltips still name them)
-    // before the row count note is cut.
-    fold_names_to_icons(this, bar, { tok, th }, { of });
+    // before the row count note is cut; where not even a few letters of the record, then of the
+    // note, fit, they fold away and the row number's tooltip tells them.
+    fold_names_to_icons(this, bar, { tok, th }, { of }, { { summary, of }, row });
 
     set_warnings({});
     set_rows({});
@@ -213,6 +214,9 @@ void PreviewBar::fill_warn_menu(const std::vector<RenderWarning>& warnings)
     }
 }
 
-void PreviewBar::set_zoom(double px_per_mm) { zoom_lbl->setText(zoom_percent_text(px_per_mm)); }
+void PreviewBar::set_zoom(double px_per_mm)
+{
+    zoom_lbl->setText(zoom_percent_text(px_per_mm));
+}
 
 } // namespace orvanta

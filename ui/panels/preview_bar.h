@@ -47,11 +47,12 @@ public:
     QToolButton* btn_prev;
     QSpinBox* row;
     // The row count note: whole before the views show their names, cut at its end when the
-    // bar is narrower still.
+    // bar is narrower still, folded away last.
     ElidedLabel* of;
     QToolButton* btn_next;
     QLineEdit* find;
-    // The record, at most 240 px; in a bar short of room it gives way first, cut at its start.
+    // The record, at most 240 px; in a bar short of room it gives way first, cut at its start,
+    // and folds away first.
     ElidedLabel* summary;
     QToolButton* tok;
     QToolButton* th;

@@ -1,5 +1,8 @@
 #include "core/dialogs/screen_fit.h"
 
+#include <cmath>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace orvanta {
@@ -35,6 +38,66 @@ TEST(ScreenFit, MinimumKeepsItsSizeWhereTheScreenHasRoom)
         const Case& c = cases[i];
         EXPECT_EQ(minimum_on_screen(c.wanted, c.available, c.frame), c.expected) << "case " << i;
     }
+}
+
+TEST(ScreenFit, OpeningKeepsItsSizeWhereTheScreenHoldsItWhole)
+{
+    const QMargins title = frame_allowance(QMargins());
+    struct Case {
+        QSize wanted;
+        QRect available;
+        QSize expected;
+    } cases[] = {
+        /*0*/ { { 1440, 880 }, WIDE_1440_900, { 1440, 880 } }, // held whole: as on any large screen
+        /*1*/ { { 1440, 880 }, QRect(0, 0, 1920, 1200), { 1440, 880 } },
+        /*2*/ { { 1440, 880 }, LAPTOP_WITH_PANEL, { 1366, 696 } }, // room left for a title bar
+        /*3*/ { { 1440, 880 }, LAPTOP_125, { 1093, 574 } },
+        /*4*/ { { 1440, 880 }, SECOND_SCREEN, { 1440, 824 } }, // only the height is short
+        /*5*/ { { 1180, 760 }, FULL_HD_150, { 1180, 680 } },
+        /*6*/ { { 1180, 760 }, QRect(0, 0, 1280, 760), { 1180, 760 } }, // exactly held
+        /*7*/ { { 1180, 761 }, QRect(0, 0, 1280, 760), { 1180, 720 } },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(opening_on_screen(c.wanted, c.available, title), c.expected) << "case " << i;
+    }
+}
+
+// A window fitted in logical pixels lands on the screen in device pixels: the toolkit rounds the
+// screen's free area, the told frame, the window's place and its size each on its own. Whatever the
+// frame, the framed window stays on the screen at every ratio shops use, and gives up at most a few
+// pixels for it.
+TEST(ScreenFit, FramedWindowStaysOnTheScreenInDevicePixels)
+{
+    const auto round_by = [](int px, double ratio) { return int(std::lround(px / ratio)); };
+    const QSize screens[] = { { 1366, 768 }, { 1920, 1080 }, { 2560, 1440 } };
+    const double ratios[] = { 1.0, 1.25, 1.5, 1.75, 2.0 };
+    for (const QSize device : screens)
+        for (const double ratio : ratios)
+            for (int top = 15; top <= 30; ++top)
+                for (int side = 0; side <= 3; ++side)
+                    for (int bottom = 0; bottom <= 6; ++bottom) {
+                        const QMargins frame_px(side, top, side, bottom);
+                        const QRect available(
+                            0, 0, round_by(device.width(), ratio), round_by(device.height(), ratio));
+                        const QMargins told(round_by(side, ratio), round_by(top, ratio),
+                            round_by(side, ratio), round_by(bottom, ratio));
+                        const QRect placed = geometry_on_screen(
+                            QRect(0, 0, 4000, 3000), available, frame_with_rounding(told, ratio));
+                        const QRect inner_px(QPoint(int(std::lround(placed.x() * ratio)),
+                                                 int(std::lround(placed.y() * ratio))),
+                            QSize(int(std::lround(placed.width() * ratio)),
+                                int(std::lround(placed.height() * ratio))));
+                        const QRect framed_px = inner_px.marginsAdded(frame_px);
+                        const std::string what = std::to_string(device.width()) + " at "
+                            + std::to_string(ratio) + ", frame " + std::to_string(side) + ","
+                            + std::to_string(top) + "," + std::to_string(bottom);
+                        ASSERT_TRUE(QRect(QPoint(), device).contains(framed_px)) << what;
+                        ASSERT_GE(framed_px.width(), device.width() - 4 * ratio) << what;
+                        ASSERT_GE(framed_px.height(), device.height() - 4 * ratio) << what;
+                    }
+    // At whole ratios the frame is counted as told.
+    EXPECT_EQ(frame_with_rounding(QMargins(1, 11, 1, 3), 2.0), QMargins(1, 11, 1, 3));
 }
 
 TEST(ScreenFit, FrameAllowanceKeepsTheLargerOfEachSide)

@@ -17,17 +17,22 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWindow>
 
 namespace orvanta::testing {
@@ -41,6 +46,62 @@ QString screen_tag()
 bool on_wayland()
 {
     return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
+
+// A window manager decorates the windows (tests/ui/on_screen.sh starts one in the X server).
+bool under_window_manager()
+{
+    return !qEnvironmentVariableIsEmpty("ORVANTA_TEST_WINDOW_MANAGER");
+}
+
+// The numbers an X tool prints after `key` (as in "_NET_WORKAREA(CARDINAL) = 0, 0, 1366, 768" or
+// "Width: 1366"), read from its output; empty where the tool or the key is missing.
+QList<int> x_numbers(const QString& program, const QStringList& args, const QString& key)
+{
+    QProcess tool;
+    tool.start(program, args);
+    if (!tool.waitForFinished(5000)) return {};
+    for (const QString& line : QString::fromLatin1(tool.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.startsWith(key)) continue;
+        QList<int> numbers;
+        for (const QString& part :
+            trimmed.section(QRegularExpression(QStringLiteral("[=:]")), 1).split(QLatin1Char(',')))
+            numbers << part.trimmed().toInt();
+        return numbers;
+    }
+    return {};
+}
+
+// The free area the window manager publishes on the root window for the first desktop
+// (_NET_WORKAREA), in the X server's device pixels.
+QRect work_area()
+{
+    const QList<int> area = x_numbers(QStringLiteral("xprop"),
+        { QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA") }, QStringLiteral("_NET_WORKAREA"));
+    return area.size() >= 4 ? QRect(area[0], area[1], area[2], area[3]) : QRect();
+}
+
+// The frame the window manager drew around the window, as it publishes it on the window
+// (_NET_FRAME_EXTENTS: left, right, top, bottom, device pixels); null while it has published none.
+QMargins frame_extents(const QWidget& window)
+{
+    const QList<int> sides = x_numbers(QStringLiteral("xprop"),
+        { QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_NET_FRAME_EXTENTS") },
+        QStringLiteral("_NET_FRAME_EXTENTS"));
+    return sides.size() == 4 ? QMargins(sides[0], sides[2], sides[1], sides[3]) : QMargins();
+}
+
+// The window's inner rectangle on the screen as the X server has it (xwininfo), device pixels.
+QRect server_geometry(const QWidget& window)
+{
+    const QStringList args { QStringLiteral("-id"), QString::number(window.winId()) };
+    const auto number = [&](const char* key) {
+        const QList<int> n = x_numbers(QStringLiteral("xwininfo"), args, QString::fromLatin1(key));
+        return n.isEmpty() ? -1 : n.front();
+    };
+    return QRect(
+        number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
 }
 
 QRect available_of(const QWidget& window)
@@ -71,24 +132,37 @@ bool inside_scroll_area(const QWidget* w, const QWidget* window)
 }
 
 // The window with its frame lies within the screen's free area, and no minimum asks for more.
-// A Wayland client is never told where it stands: there only the sizes are compared.
+// A Wayland client is never told where it stands: there only the sizes are compared. Under a window
+// manager the frame is measured in the X server's device pixels, as the manager publishes it: the
+// toolkit's logical pixels round a frame of an odd number of device pixels up by one at 125 and
+// 200 %, which would make a window that fills the screen exactly look a pixel too tall.
 void expect_on_screen(const QWidget& window, const std::string& what)
 {
     const QRect free = available_of(window);
-    const QRect framed = window.frameGeometry();
-    if (on_wayland()) {
+    const auto where = [](const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x"
+            + std::to_string(r.height());
+    };
+    if (under_window_manager()) {
+        const QRect area = work_area();
+        const QRect framed = server_geometry(window).marginsAdded(frame_extents(window));
+        ASSERT_FALSE(area.isEmpty()) << "the window manager publishes no work area";
+        EXPECT_TRUE(area.contains(framed))
+            << what << ": " << where(framed) << " on " << where(area) << " (device pixels)";
+    } else if (on_wayland()) {
+        const QRect framed = window.frameGeometry();
         EXPECT_LE(framed.width(), free.width()) << what;
         EXPECT_LE(framed.height(), free.height()) << what;
     } else {
-        EXPECT_TRUE(free.contains(framed)) << what << ": " << framed.x() << "," << framed.y() << " "
-                                           << framed.width() << "x" << framed.height() << " on " << free.x()
-                                           << "," << free.y() << " " << free.width() << "x" << free.height();
+        const QRect framed = window.frameGeometry();
+        EXPECT_TRUE(free.contains(framed)) << what << ": " << where(framed) << " on " << where(free);
     }
     EXPECT_LE(window.minimumWidth(), free.width()) << what;
     EXPECT_LE(window.minimumHeight(), free.height()) << what;
 }
 
-// `w` lies whole inside `window` (and so on the screen) and has at least the width it needs.
+// `w` lies whole inside `window` (and so on the screen, where `expect_on_screen` holds for the
+// window) and has at least the width it needs.
 void expect_whole_in(const QWidget* w, const QWidget& window, const std::string& what)
 {
     const QRect shown(w->mapTo(&window, QPoint(0, 0)), w->size());
@@ -96,7 +170,7 @@ void expect_whole_in(const QWidget* w, const QWidget& window, const std::string&
         << what << ": \"" << text_of(w) << "\" at " << shown.x() << "," << shown.y() << " " << shown.width()
         << "x" << shown.height() << " in " << window.width() << "x" << window.height();
     EXPECT_GE(w->width(), w->minimumSizeHint().width()) << what << ": \"" << text_of(w) << "\" squeezed";
-    if (!on_wayland()) {
+    if (!on_wayland() && !under_window_manager()) {
         const QRect global(w->mapToGlobal(QPoint(0, 0)), w->size());
         EXPECT_TRUE(available_of(window).contains(global))
             << what << ": \"" << text_of(w) << "\" off the screen";
@@ -115,18 +189,54 @@ void expect_buttons_reachable(const QWidget& dialog, const std::string& what)
     EXPECT_GE(seen, 1) << what << ": no button shown";
 }
 
+// The window as the program paints it; under a window manager the whole screen, with the frame.
 void save_picture(QWidget& window, const QString& name)
 {
-    if (const QString out = screenshot_dir(); !out.isEmpty())
-        window.grab().save(out + QStringLiteral("/%1_%2.png").arg(screen_tag(), name));
+    const QString out = screenshot_dir();
+    if (out.isEmpty()) return;
+    if (under_window_manager()) {
+        // The screen shows what the window last sent to the server: a fresh painting first.
+        QApplication::processEvents();
+        window.repaint();
+    }
+    const QPixmap picture = under_window_manager() ? window.screen()->grabWindow(0) : window.grab();
+    picture.save(out + QStringLiteral("/%1_%2.png").arg(screen_tag(), name));
+}
+
+// Under a window manager: waits until the manager has framed the window and the window has
+// settled in its frame (the same frame rectangle for a tenth of a second), a few seconds at most;
+// the frame the toolkit knows is the one the manager published.
+void wait_for_frame(QWidget& window)
+{
+    QRect last;
+    int same = 0;
+    for (QDeadlineTimer deadline(4000); !deadline.hasExpired() && same < 5;) {
+        QTest::qWait(20);
+        const QRect framed = window.frameGeometry();
+        same = !window.windowHandle()->frameMargins().isNull() && framed == last ? same + 1 : 0;
+        last = framed;
+    }
+    const QMargins told = window.windowHandle()->frameMargins();
+    ASSERT_FALSE(told.isNull()) << "the window manager told no frame";
+    ASSERT_EQ(same, 5) << "the window never settled in its frame";
+    const QMargins published = frame_extents(window);
+    const qreal ratio = window.devicePixelRatioF();
+    for (const auto& [toolkit, manager] :
+        { std::pair { told.left(), published.left() }, { told.top(), published.top() },
+            { told.right(), published.right() }, { told.bottom(), published.bottom() } })
+        EXPECT_NEAR(toolkit * ratio, manager, ratio) << "the frame the toolkit knows is not the manager's";
 }
 
 void show_and_wait(QWidget& window)
 {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    // The frame of a decorated window is told after it is mapped; the window refits then.
-    QTest::qWait(100);
+    if (under_window_manager()) {
+        ASSERT_NO_FATAL_FAILURE(wait_for_frame(window));
+    } else {
+        // A frame that a display server without a manager tells comes after the first showing.
+        QTest::qWait(100);
+    }
     QApplication::processEvents();
 }
 
@@ -206,20 +316,32 @@ TEST_F(OnScreen, MainWindowAndPreviewBarFitTheScreen)
             continue;
         expect_whole_in(control, *win, "preview bar");
     }
-    // The row count note and the record show what their room holds, the whole text in a tooltip;
-    // where the window is 1280 pixels wide or more, the count note shows whole.
+    // The row count note and the record show at least a few letters, the whole text in a tooltip,
+    // or fold away whole and the row number's tooltip tells them; where the window is 1280 pixels
+    // wide or more, the count note shows whole.
     for (const ElidedLabel* text : { bar.of, bar.summary }) {
         const QString whole = text->toolTip();
         ASSERT_FALSE(whole.isEmpty());
         const QString shown = text->shown_text();
+        if (shown.isEmpty()) {
+            EXPECT_EQ(text->width(), 0) << whole.toStdString() << ": a sliver";
+            QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), bar.row->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(bar.row, &help);
+            EXPECT_TRUE(QToolTip::text().contains(whole)) << whole.toStdString() << " folded away, untold";
+            QToolTip::hideText();
+            continue;
+        }
         EXPECT_LE(text->fontMetrics().horizontalAdvance(shown), text->contentsRect().width())
             << whole.toStdString();
         expect_whole_in(text, *win, "preview bar");
-        if (shown == whole || shown.isEmpty()) continue;
+        if (shown == whole) continue;
         const QChar ellipsis(0x2026);
         EXPECT_TRUE(shown.startsWith(ellipsis) || shown.endsWith(ellipsis)) << shown.toStdString();
         EXPECT_TRUE(whole.startsWith(shown.chopped(1)) || whole.endsWith(shown.mid(1)))
             << shown.toStdString();
+        EXPECT_GE(shown.size() - 1, ElidedLabel::FEW_LETTERS)
+            << whole.toStdString() << " squeezed to \"" << shown.toStdString() << "\" in " << text->width()
+            << " px";
     }
     if (win->width() >= 1280) {
         EXPECT_EQ(bar.of->shown_text(), bar.of->toolTip());
@@ -235,6 +357,26 @@ TEST_F(OnScreen, MainWindowAndPreviewBarFitTheScreen)
     save_picture(*win, QStringLiteral("main_welcome"));
     for (QPushButton* button : win->stack->currentWidget()->findChildren<QPushButton*>())
         if (button->isVisible()) expect_whole_in(button, *win, "welcome page");
+    win.reset();
+}
+
+// Maximised, as a user does on a small screen, the window with its frame fills the free area and
+// no more: its minimum leaves the window manager the room of its title bar.
+TEST_F(OnScreen, MaximisedMainWindowStaysOnTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(open_example());
+    win->showMaximized();
+    if (under_window_manager()) {
+        for (QDeadlineTimer deadline(4000); !deadline.hasExpired() && !win->isMaximized();)
+            QTest::qWait(20);
+        ASSERT_NO_FATAL_FAILURE(wait_for_frame(*win));
+        EXPECT_EQ(server_geometry(*win).marginsAdded(frame_extents(*win)), work_area())
+            << "the window manager did not maximise the window";
+    }
+    QApplication::processEvents();
+    expect_on_screen(*win, "maximised main window");
+    expect_whole_in(win->preview, *win, "preview bar");
+    save_picture(*win, QStringLiteral("main_maximised"));
     win.reset();
 }
 

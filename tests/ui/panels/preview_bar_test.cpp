@@ -4,13 +4,16 @@
 #include "ui/theme/icons.h"
 #include "ui/widgets/widgets.h"
 
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <malloc.h>
 #include <memory>
 
@@ -322,6 +325,89 @@ TEST_F(PreviewBarTest, SummaryKeepsItsEndWithinItsWidth)
             EXPECT_EQ(shown, cases[i].text) << "case " << i;
         }
     }
+}
+
+// The tooltip `w` shows when the pointer rests on it.
+QString tooltip_shown(QWidget* w)
+{
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(w, &help);
+    const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return text;
+}
+
+// Narrowing the bar from more than a large window's width to the least it takes: the texts are cut and
+// the views fold to their icons, then the record and then the row count note fold away whole. A text shows at
+// least a few letters (its whole text in its tooltip), and a text folded away is told by the row
+// number's tooltip; nothing in the bar is squeezed below what it asks for.
+TEST_F(PreviewBarTest, TextsShowAFewLettersOrFoldAwayWhole)
+{
+    data_rows();
+    bar->set_summary(u8("גבינה בולגרית 5% מעדניית השוק"));
+    // Inside a window, as in the program: a window of its own would not go below the bar's minimum.
+    QWidget window;
+    bar->setParent(&window);
+    const auto give_back = qScopeGuard([&] { bar->setParent(nullptr); });
+    window.resize(2000, 44);
+    window.show();
+    bar->show();
+    const auto lay_out = [&](int width) {
+        bar->resize(width, 44);
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+    };
+    lay_out(300);
+    const int least = bar->minimumSizeHint().width();
+    ASSERT_LT(least, 1250);
+    ASSERT_TRUE(bar->of->folded() && bar->summary->folded());
+    const ElidedLabel* texts[] = { bar->of, bar->summary };
+    bool seen_names = false, seen_cut = false, seen_record_away = false, seen_both_away = false;
+    for (int width = 1800; width >= least; width -= 5) {
+        lay_out(width);
+        const std::string at = "at " + std::to_string(width) + " px";
+        std::vector<bool> shown;
+        for (const ElidedLabel* text : texts) {
+            const QString whole = text->whole_text();
+            const QString visible = text->shown_text();
+            shown.push_back(!visible.isEmpty());
+            EXPECT_EQ(text->toolTip(), whole) << at;
+            if (visible.isEmpty()) {
+                EXPECT_LE(text->width(), 0) << at << ": a folded text keeps room";
+                EXPECT_TRUE(tooltip_shown(bar->row).contains(whole)) << at << ": " << whole.toStdString();
+            } else if (visible != whole) {
+                seen_cut = true;
+                const QChar ellipsis(0x2026);
+                EXPECT_TRUE(visible.startsWith(ellipsis) || visible.endsWith(ellipsis)) << at;
+                EXPECT_GE(visible.size() - 1, ElidedLabel::FEW_LETTERS)
+                    << at << ": \"" << visible.toStdString() << "\" squeezed";
+            }
+        }
+        // The record folds before the note, and the names before either.
+        EXPECT_TRUE(shown[0] || !shown[1]) << at;
+        if (bar->tok->toolButtonStyle() == Qt::ToolButtonTextBesideIcon) {
+            seen_names = true;
+            EXPECT_TRUE(shown[0] && shown[1]) << at;
+        }
+        seen_record_away |= shown[0] && !shown[1];
+        seen_both_away |= !shown[0] && !shown[1];
+        for (const QWidget* w : bar->findChildren<QWidget*>()) {
+            if (w->isVisible() && (w->parentWidget() == bar.get() || w->parentWidget() == bar->nav)) {
+                EXPECT_GE(w->width(), w->minimumSizeHint().width())
+                    << at << ": " << w->metaObject()->className();
+            }
+        }
+    }
+    EXPECT_TRUE(seen_names);
+    EXPECT_TRUE(seen_cut);
+    EXPECT_TRUE(seen_record_away);
+    EXPECT_TRUE(seen_both_away);
+    // Widened again, everything comes back.
+    lay_out(1800);
+    EXPECT_EQ(bar->tok->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    for (const ElidedLabel* text : texts)
+        EXPECT_EQ(text->shown_text(), text->whole_text());
+    EXPECT_EQ(tooltip_shown(bar->row), bar->row->toolTip());
 }
 
 TEST_F(PreviewBarTest, ProblemsButtonCountsPairsAndListsThem)
