@@ -240,6 +240,8 @@ PrintJobDialog::PrintJobDialog(WindowApi& main_window, QWidget* parent, std::fun
         table->setCurrentIndex(rows_model->index(0, COL_NAME));
         _preview(0);
     }
+    // The dialog is opened to find products by name: the keys typed at once go into the search.
+    search->setFocus();
 }
 
 TemplatePtr PrintJobDialog::chosen_template() const

@@ -16,6 +16,7 @@
 #include "ui/dialogs/print_dialog.h"
 #include "ui/dialogs/resize_dialog.h"
 #include "ui/dialogs/template_chooser.h"
+#include "ui/printjob/print_job_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTest>
 
 namespace orvanta::testing {
@@ -220,6 +222,33 @@ TEST_F(TypedUnderWindowManager, DialogsOfTheOpenProject)
                 picture_of_screen(QStringLiteral("typed_") + QLatin1String(c.name));
             });
     }
+}
+
+// Printing from the file, opened over the loaded table: a product's name typed at once finds its row,
+// and Enter there leaves the dialog open.
+TEST_F(TypedUnderWindowManager, PrintJobDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(open_project_with_data());
+    through_dialog([this] { win->print_from_file(); },
+        [](QDialog& dialog) {
+            auto& job = static_cast<PrintJobDialog&>(dialog);
+            ASSERT_EQ(job.table->model()->rowCount(), 2); // "חלב 3%" and "לחם אחיד"
+            picture_of_screen(QStringLiteral("opened_print_job"));
+            ASSERT_NO_FATAL_FAILURE(type_on_x(QStringLiteral("3")));
+            EXPECT_TRUE(arrives([&] { return job.table->isRowHidden(1) && !job.table->isRowHidden(0); }))
+                << "the search holds \"" << job.search->text().toStdString() << "\"; the keyboard is in "
+                << focus_name();
+            EXPECT_EQ(job.search->text(), QStringLiteral("3"));
+            ASSERT_NO_FATAL_FAILURE(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
+            // A key typed after Enter arrives after it: once it is in, Enter has done what it does.
+            ASSERT_NO_FATAL_FAILURE(type_on_x(QStringLiteral("%")));
+            EXPECT_TRUE(arrives([&] { return job.search->text() == QLatin1String("3%"); }))
+                << "the search holds \"" << job.search->text().toStdString() << "\"; the keyboard is in "
+                << focus_name();
+            EXPECT_TRUE(dialog.isVisible()) << "Enter in the search closed the dialog";
+            EXPECT_FALSE(job.table->isRowHidden(0));
+            picture_of_screen(QStringLiteral("typed_print_job"));
+        });
 }
 
 // The test-print dialog with printers of the test's own: its first field is the printer list, which

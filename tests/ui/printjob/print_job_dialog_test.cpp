@@ -1,4 +1,5 @@
 // The dialog itself: its rows, ticks, copies, search, ranges, choices and layout.
+#include "tests/ui/dialogs/typing.h"
 #include "tests/ui/printjob/print_job_test_support.h"
 
 namespace orvanta {
@@ -259,6 +260,60 @@ TEST(PrintJobDialog, EnterInTheRowListMarksOnceAndInTheSearchBoxOnlySearches)
     EXPECT_TRUE(d.isVisible());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(d.isVisible());
+}
+
+using PrintJobKeys = PrintFixture;
+
+// A shop owner opens the dialog to find a product and types its name at once; a stray Enter there,
+// with a batch ready to print, neither prints nor closes, and Escape closes.
+TEST_F(PrintJobKeys, TheSearchTakesTheKeysOnOpeningAndEnterThereDoesNotPrint)
+{
+    JobWindow main(12); // "מוצר 2" to "מוצר 13"
+    PrintJobDialog d(main, nullptr, printers());
+    d._set_row(0, true, 2);
+    d._summary();
+    ASSERT_TRUE(d.go->isEnabled());
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QApplication::processEvents();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_EQ(focus, d.search) << "the keyboard is in "
+                               << (focus ? focus->metaObject()->className() : "nothing");
+
+    testing::type_text(focus, QStringLiteral("מוצר 1"));
+    EXPECT_EQ(d.search->text(), QStringLiteral("מוצר 1"));
+    std::vector<int> shown;
+    for (int i = 0; i < row_count(d); ++i)
+        if (!d.table->isRowHidden(i)) shown.push_back(i);
+    EXPECT_EQ(shown, (std::vector<int> { 8, 9, 10, 11 })); // "מוצר 10" to "מוצר 13"
+
+    for (const Qt::Key enter : { Qt::Key_Return, Qt::Key_Enter }) {
+        QTest::keyClick(QApplication::focusWidget(), enter);
+        QApplication::processEvents();
+        EXPECT_FALSE(d.batch_running()) << "Enter started a batch";
+        ASSERT_TRUE(wait_for_print(d));
+        EXPECT_TRUE(log->steps.isEmpty()) << log->steps.join(u' ').toStdString();
+        EXPECT_TRUE(d.isVisible()) << "Enter closed the dialog";
+        EXPECT_EQ(QApplication::focusWidget(), d.search);
+    }
+    EXPECT_EQ(d.search->text(), QStringLiteral("מוצר 1"));
+    EXPECT_EQ(d.selected(), (std::vector<RowChoice> { { 0, 2 } }));
+    // Tab goes on from the search as it always did: the row numbers after it, the name column before.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), d.ranges);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), d.namecol);
+
+    // The same batch does print from its button: the spooler above records what a print sends.
+    QTest::mouseClick(d.go, Qt::LeftButton);
+    ASSERT_TRUE(wait_for_print(d));
+    EXPECT_FALSE(log->written.isEmpty());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Rejected);
 }
 
 TEST(PrintJobDialog, ChangingTheNameColumnKeepsTicksAndStoresTheChoice)
