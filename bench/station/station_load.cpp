@@ -4,15 +4,20 @@
 //                              lateness) and the time from the relay handing out a job to its report
 //   station_load soak SECONDS  the relay down for that long while the station accepts jobs; thread
 //                              count and resident memory sampled every 10 s
+//   station_load queue [N]     one poll brings a queue of N (1000) jobs that built up at the relay;
+//                              time from the poll to the last report, per-job time, the
+//                              interface's worst stall and the peak resident memory
 // Both run the real service with real threads and HTTPS against the test relay on 127.0.0.1.
 #include "core/model/model.h"
 #include "core/remote/phone_job.h"
 #include "core/remote/remote_service.h"
 #include "platform/fonts.h"
+#include "platform/process_memory.h"
 #include "platform/recording_spooler.h"
 #include "tests/core/remote/remote_fixtures.h"
 #include "tests/support/fake_relay.h"
 #include "tests/support/fake_secret_store.h"
+#include "tests/support/queue_relay.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -282,6 +287,83 @@ int run_load()
     return latency_ms.size() == jobs.size() ? 0 : 1;
 }
 
+int run_queue(int count)
+{
+    Sandbox sandbox;
+    const QString folder = QDir(sandbox.home.path()).filePath("jobs");
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath("jobs.tvlx");
+    coded_project(folder).save(path);
+    Json jobs = Json::array();
+    for (int id = 1; id <= count; ++id)
+        jobs.push_back({ { "id", id }, { "project_id", "p1" }, { "template_id", "t1" },
+            { "title", "עבודה " + std::to_string(id) }, { "manual", true },
+            { "values", { { "code", "JOB-" + std::to_string(id) } } }, { "qty", 1 + id % 3 } });
+    FakeRelay fake;
+    QueueRelay relay(fake);
+    relay.add_jobs(jobs);
+    sandbox.write_config(fake.base(), { { "p1", path.toStdString() } });
+
+    std::vector<double> job_ms;
+    StationSetup setup;
+    setup.version = "1.7";
+    setup.host_name = "bench";
+    setup.transport = make_curl_transport(CurlOptions { fake.ca_file() });
+    setup.show_note = [](const QString&, int) {};
+    setup.execute = [&](const Json& job, const Json& mapping) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString message = execute_job(job, mapping);
+        job_ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        // The labels are not the bench's to keep: a printer holds none of them either.
+        sandbox.spooled->written.clear();
+        sandbox.spooled->steps.clear();
+        return message;
+    };
+    RemoteService service(nullptr, setup);
+
+    std::vector<double> lateness_ms;
+    QElapsedTimer pulse;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        lateness_ms.push_back(double(pulse.nsecsElapsed()) / 1e6 - 10.0);
+        pulse.restart();
+    });
+    SteadyTime batch_done;
+    QObject::connect(
+        &service, &RemoteService::jobs_done, [&] { batch_done = std::chrono::steady_clock::now(); });
+    QEventLoop loop;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (relay.statuses().size() >= size_t(count)) loop.quit();
+    });
+    QTimer::singleShot(30 * 60 * 1000, &loop, &QEventLoop::quit);
+
+    const std::int64_t peak_before = peak_resident_bytes();
+    const qint64 resident_before = resident_kib();
+    pulse.start();
+    probe.start(10);
+    watch.start(20);
+    const SteadyTime started = std::chrono::steady_clock::now();
+    service.poll();
+    loop.exec();
+    const SteadyTime finished = std::chrono::steady_clock::now();
+    probe.stop();
+
+    std::printf("station queue: %d jobs in one poll, %zu reported, %d printed\n", count,
+        relay.statuses().size(), int(job_ms.size()));
+    std::printf("  poll to the last job printed   %8.1f s\n", ms_between(started, batch_done) / 1000);
+    std::printf("  poll to the last report        %8.1f s\n", ms_between(started, finished) / 1000);
+    print_spread("per-job time (interface thread)", job_ms);
+    print_spread("10 ms timer late by", lateness_ms);
+    std::printf("  resident before the poll %lld KiB, after %lld KiB\n", (long long)resident_before,
+        (long long)resident_kib());
+    std::printf("  peak resident (getrusage) before the poll %lld KiB, after %lld KiB\n",
+        (long long)(peak_before / 1024), (long long)(peak_resident_bytes() / 1024));
+    return relay.statuses().size() == size_t(count) ? 0 : 1;
+}
+
 int run_soak(int seconds)
 {
     Sandbox sandbox;
@@ -353,6 +435,7 @@ int main(int argc, char** argv)
     const QString mode = arguments.value(1, QStringLiteral("load"));
     if (mode == QLatin1String("load")) return run_load();
     if (mode == QLatin1String("soak")) return run_soak(arguments.value(2, QStringLiteral("600")).toInt());
-    std::fprintf(stderr, "usage: station_load [load | soak SECONDS]\n");
+    if (mode == QLatin1String("queue")) return run_queue(arguments.value(2, QStringLiteral("1000")).toInt());
+    std::fprintf(stderr, "usage: station_load [load | soak SECONDS | queue [JOBS]]\n");
     return 2;
 }
