@@ -4,9 +4,9 @@
 //                              lateness) and the time from the relay handing out a job to its report
 //   station_load soak SECONDS  the relay down for that long while the station accepts jobs; thread
 //                              count and resident memory sampled every 10 s
-//   station_load queue [N]     one poll brings a queue of N (1000) jobs that built up at the relay;
-//                              time from the poll to the last report, per-job time, the
-//                              interface's worst stall and the peak resident memory
+//   station_load queue [N]     one poll brings a queue of N (1000) jobs that built up at the relay
+//                              (served by a second process); time from the poll to the last
+//                              report, per-job time, the interface's stalls and resident memory
 // Both run the real service with real threads and HTTPS against the test relay on 127.0.0.1.
 #include "core/model/model.h"
 #include "core/remote/phone_job.h"
@@ -25,6 +25,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -287,13 +288,11 @@ int run_load()
     return latency_ms.size() == jobs.size() ? 0 : 1;
 }
 
-int run_queue(int count)
+// The relay of the queue test in a process of its own, so that its threads and records do not count
+// in the station's memory: serves `count` coded jobs, writes its port and certificate authority on
+// the first two lines of its output, and when its input closes, how many reports it took.
+int run_queue_relay(int count)
 {
-    Sandbox sandbox;
-    const QString folder = QDir(sandbox.home.path()).filePath("jobs");
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath("jobs.tvlx");
-    coded_project(folder).save(path);
     Json jobs = Json::array();
     for (int id = 1; id <= count; ++id)
         jobs.push_back({ { "id", id }, { "project_id", "p1" }, { "template_id", "t1" },
@@ -302,13 +301,44 @@ int run_queue(int count)
     FakeRelay fake;
     QueueRelay relay(fake);
     relay.add_jobs(jobs);
-    sandbox.write_config(fake.base(), { { "p1", path.toStdString() } });
+    std::printf("%d\n%s\n", fake.port(), qPrintable(fake.ca_file()));
+    std::fflush(stdout);
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin)) { }
+    std::printf("taken %zu, second reports %d, waiting %zu\n", relay.statuses().size(),
+        relay.second_reports(), relay.waiting());
+    std::fflush(stdout);
+    fake.stop();
+    return 0;
+}
+
+int run_queue(int count)
+{
+    QProcess relay;
+    relay.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    relay.start(QCoreApplication::applicationFilePath(), { "queue-relay", QString::number(count) });
+    QStringList lines;
+    while (lines.size() < 2 && relay.waitForReadyRead(30000))
+        while (relay.canReadLine())
+            lines << QString::fromUtf8(relay.readLine()).trimmed();
+    if (lines.size() < 2) {
+        std::fprintf(stderr, "station queue: the relay did not start\n");
+        return 1;
+    }
+    const QString base = QStringLiteral("https://127.0.0.1:%1/api_v1/orvanta/index.php").arg(lines[0]);
+
+    Sandbox sandbox;
+    const QString folder = QDir(sandbox.home.path()).filePath("jobs");
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath("jobs.tvlx");
+    coded_project(folder).save(path);
+    sandbox.write_config(base, { { "p1", path.toStdString() } });
 
     std::vector<double> job_ms;
     StationSetup setup;
     setup.version = "1.7";
     setup.host_name = "bench";
-    setup.transport = make_curl_transport(CurlOptions { fake.ca_file() });
+    setup.transport = make_curl_transport(CurlOptions { lines[1] });
     setup.show_note = [](const QString&, int) {};
     setup.execute = [&](const Json& job, const Json& mapping) {
         QElapsedTimer timer;
@@ -331,12 +361,15 @@ int run_queue(int count)
         pulse.restart();
     });
     SteadyTime batch_done;
-    QObject::connect(
-        &service, &RemoteService::jobs_done, [&] { batch_done = std::chrono::steady_clock::now(); });
+    bool ran = false;
+    QObject::connect(&service, &RemoteService::jobs_done, [&] {
+        batch_done = std::chrono::steady_clock::now();
+        ran = true;
+    });
     QEventLoop loop;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (relay.statuses().size() >= size_t(count)) loop.quit();
+        if (ran && !service.busy() && service.pending_reports().size() == 0) loop.quit();
     });
     QTimer::singleShot(30 * 60 * 1000, &loop, &QEventLoop::quit);
 
@@ -350,18 +383,23 @@ int run_queue(int count)
     loop.exec();
     const SteadyTime finished = std::chrono::steady_clock::now();
     probe.stop();
+    const std::int64_t peak_after = peak_resident_bytes();
+    const qint64 resident_after = resident_kib();
 
-    std::printf("station queue: %d jobs in one poll, %zu reported, %d printed\n", count,
-        relay.statuses().size(), int(job_ms.size()));
+    relay.closeWriteChannel();
+    relay.waitForFinished(30000);
+    const QString tally = QString::fromUtf8(relay.readAll()).trimmed();
+    std::printf("station queue: %d jobs in one poll, %d printed; the relay: %s\n", count, int(job_ms.size()),
+        qPrintable(tally));
     std::printf("  poll to the last job printed   %8.1f s\n", ms_between(started, batch_done) / 1000);
     std::printf("  poll to the last report        %8.1f s\n", ms_between(started, finished) / 1000);
     print_spread("per-job time (interface thread)", job_ms);
     print_spread("10 ms timer late by", lateness_ms);
     std::printf("  resident before the poll %lld KiB, after %lld KiB\n", (long long)resident_before,
-        (long long)resident_kib());
+        (long long)resident_after);
     std::printf("  peak resident (getrusage) before the poll %lld KiB, after %lld KiB\n",
-        (long long)(peak_before / 1024), (long long)(peak_resident_bytes() / 1024));
-    return relay.statuses().size() == size_t(count) ? 0 : 1;
+        (long long)(peak_before / 1024), (long long)(peak_after / 1024));
+    return int(job_ms.size()) == count && service.pending_reports().size() == 0 ? 0 : 1;
 }
 
 int run_soak(int seconds)
@@ -436,6 +474,7 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("load")) return run_load();
     if (mode == QLatin1String("soak")) return run_soak(arguments.value(2, QStringLiteral("600")).toInt());
     if (mode == QLatin1String("queue")) return run_queue(arguments.value(2, QStringLiteral("1000")).toInt());
+    if (mode == QLatin1String("queue-relay")) return run_queue_relay(arguments.value(2).toInt());
     std::fprintf(stderr, "usage: station_load [load | soak SECONDS | queue [JOBS]]\n");
     return 2;
 }
