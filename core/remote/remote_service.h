@@ -32,8 +32,8 @@ inline constexpr int LOG_MAX = 50;
 inline constexpr int JOB_NOTE_MS = 8000;
 inline constexpr int REPORT_ATTEMPTS = 3;
 // Jobs of one poll past this many are not run but reported as failed, so that what one answer
-// keeps in hand (jobs, outcomes, reports) stays bounded; the phone sends them again. A queue that
-// built up at the relay while the station was away is far shorter.
+// keeps in hand (jobs, outcomes, reports) stays bounded; the phone sends them again. Set far above
+// the queue a busy shop gathers at the relay while its station is away for hours.
 inline constexpr int MAX_JOBS_PER_POLL = 5000;
 // How long a closing service waits for its workers after cutting their transfers.
 inline constexpr int SHUTDOWN_WAIT_MS = 2000;
