@@ -77,13 +77,16 @@ Delivery deliver(Relay& relay, const JobOutcome& outcome)
 
 // Reports the outcomes in order. One the relay took, or refused for good, is done with; one it could
 // not take (no connection, a fault of its own) stays kept for the next cycle. With no connection at
-// all the rest wait as well, rather than each spending its attempts' time-outs.
-void report_outcomes(Relay& relay, PendingReports& pending, const std::vector<JobOutcome>& outcomes)
+// all the rest wait as well, rather than each spending its attempts' time-outs; so do they after a
+// fault of the relay's when these are reports left over from before (a relay in trouble is not
+// pressed with the whole backlog every cycle).
+void report_outcomes(
+    Relay& relay, PendingReports& pending, const std::vector<JobOutcome>& outcomes, bool left_over)
 {
     for (const JobOutcome& outcome : outcomes) {
         const Delivery delivery = deliver(relay, outcome);
         if (delivery == Delivery::taken || delivery == Delivery::refused) pending.remove(outcome.id);
-        if (delivery == Delivery::unreachable) return;
+        if (delivery == Delivery::unreachable || (left_over && delivery == Delivery::server_error)) return;
     }
 }
 
@@ -315,7 +318,7 @@ void RemoteService::_poll()
             try {
                 // What an earlier cycle or run could not report goes first, so the relay does not
                 // hand those jobs out again.
-                report_outcomes(*relay, *pending, pending->all());
+                report_outcomes(*relay, *pending, pending->all(), true);
                 jobs = relay->poll(true);
                 workers->fails.store(0);
                 workers->with_receiver([&](RemoteService* service) {
@@ -394,7 +397,7 @@ void RemoteService::_run_next(const std::shared_ptr<Batch>& batch)
     std::shared_ptr<Relay> relay = relay_;
     std::shared_ptr<PendingReports> pending = pending_;
     _bg([relay, pending, cycle, results = std::move(results)] {
-        report_outcomes(*relay, *pending, results);
+        report_outcomes(*relay, *pending, results, false);
     });
     emit jobs_done();
 }

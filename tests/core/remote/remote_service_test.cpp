@@ -892,10 +892,14 @@ TEST_F(LongQueueTest, AStopInTheMiddleOfALongQueueLosesNothingAndPrintsNothingTw
         relay.fail_reports(cases[i].relay_takes_no_report_at_first);
         auto service = make_service(); // the program starts again
         EXPECT_EQ(service->pending_reports().size(), size_t(cases[i].ran_before_stop));
+        const size_t reports_before = fake.requests("station.report").size();
         advance(POLL_MS);
         if (cases[i].relay_takes_no_report_at_first) {
             EXPECT_EQ(relay.handed_out().front(), size_t(count)) << "the relay handed out everything again";
             EXPECT_TRUE(relay.statuses().empty());
+            // The backlog stops at its first report the relay cannot take; the batch's own
+            // reports are each tried three times.
+            EXPECT_EQ(fake.requests("station.report").size() - reports_before, size_t(3 + 3 * count));
             relay.fail_reports(false);
         }
         advance(POLL_MS);
