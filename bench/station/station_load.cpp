@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -139,6 +140,40 @@ struct Sandbox {
     }
 };
 
+// One poll watched from the interface thread: when it started, when done() first held (asked every
+// 20 ms), and how late a 10 ms timer came each time, which is how long the thread was held.
+struct WatchedPoll {
+    SteadyTime started;
+    SteadyTime finished;
+    std::vector<double> lateness_ms;
+};
+
+WatchedPoll watch_poll(RemoteService& service, const std::function<bool()>& done, int limit_ms)
+{
+    WatchedPoll run;
+    QElapsedTimer pulse;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        run.lateness_ms.push_back(double(pulse.nsecsElapsed()) / 1e6 - 10.0);
+        pulse.restart();
+    });
+    QEventLoop loop;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (done()) loop.quit();
+    });
+    QTimer::singleShot(limit_ms, &loop, &QEventLoop::quit);
+    pulse.start();
+    probe.start(10);
+    watch.start(20);
+    run.started = std::chrono::steady_clock::now();
+    service.poll();
+    loop.exec();
+    run.finished = std::chrono::steady_clock::now();
+    return run;
+}
+
 // The 100 jobs of the load test, in a fixed shuffled order; "kind" is ours (the station ignores it).
 Json mixed_jobs(const QString& small_id, const QString& large_id, int large_rows)
 {
@@ -237,35 +272,16 @@ int run_load()
         }
     };
     RemoteService service(nullptr, setup);
-
-    // The interface's pulse: a 10 ms timer whose lateness is how long the thread was held.
-    double worst_stall_ms = 0;
-    std::vector<double> lateness_ms;
-    QElapsedTimer pulse;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const double late_ms = double(pulse.nsecsElapsed()) / 1e6 - 10.0;
-        worst_stall_ms = std::max(worst_stall_ms, late_ms);
-        lateness_ms.push_back(late_ms);
-        pulse.restart();
-    });
-    QEventLoop loop;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        std::lock_guard lock(mutex);
-        if (reported.size() >= jobs.size()) loop.quit();
-    });
-    QTimer::singleShot(10 * 60 * 1000, &loop, &QEventLoop::quit);
-
-    pulse.start();
-    probe.start(10);
-    watch.start(20);
-    const SteadyTime started = std::chrono::steady_clock::now();
-    service.poll();
-    loop.exec();
-    const SteadyTime finished = std::chrono::steady_clock::now();
-    probe.stop();
+    const WatchedPoll run = watch_poll(
+        service,
+        [&] {
+            std::lock_guard lock(mutex);
+            return reported.size() >= jobs.size();
+        },
+        10 * 60 * 1000);
+    const std::vector<double>& lateness_ms = run.lateness_ms;
+    const double worst_stall_ms
+        = lateness_ms.empty() ? 0 : *std::max_element(lateness_ms.begin(), lateness_ms.end());
 
     std::vector<double> latency_ms;
     {
@@ -274,7 +290,7 @@ int run_load()
             latency_ms.push_back(ms_between(handed_out, at));
     }
     std::printf("station load: %zu jobs in one poll, %zu reported, %.1f s from poll to last report\n",
-        jobs.size(), latency_ms.size(), ms_between(started, finished) / 1000);
+        jobs.size(), latency_ms.size(), ms_between(run.started, run.finished) / 1000);
     std::printf("per-job time on the interface thread:\n");
     print_spread("all jobs", all_job_ms);
     for (const auto& [kind, values] : job_ms)
@@ -351,38 +367,19 @@ int run_queue(int count)
         return message;
     };
     RemoteService service(nullptr, setup);
-
-    std::vector<double> lateness_ms;
-    QElapsedTimer pulse;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        lateness_ms.push_back(double(pulse.nsecsElapsed()) / 1e6 - 10.0);
-        pulse.restart();
-    });
     SteadyTime batch_done;
     bool ran = false;
     QObject::connect(&service, &RemoteService::jobs_done, [&] {
         batch_done = std::chrono::steady_clock::now();
         ran = true;
     });
-    QEventLoop loop;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (ran && !service.busy() && service.pending_reports().size() == 0) loop.quit();
-    });
-    QTimer::singleShot(30 * 60 * 1000, &loop, &QEventLoop::quit);
 
     const std::int64_t peak_before = peak_resident_bytes();
     const qint64 resident_before = resident_kib();
-    pulse.start();
-    probe.start(10);
-    watch.start(20);
-    const SteadyTime started = std::chrono::steady_clock::now();
-    service.poll();
-    loop.exec();
-    const SteadyTime finished = std::chrono::steady_clock::now();
-    probe.stop();
+    // Done when the batch has run and the relay has taken every report.
+    const WatchedPoll run = watch_poll(
+        service, [&] { return ran && !service.busy() && service.pending_reports().size() == 0; },
+        30 * 60 * 1000);
     const std::int64_t peak_after = peak_resident_bytes();
     const qint64 resident_after = resident_kib();
 
@@ -391,10 +388,10 @@ int run_queue(int count)
     const QString tally = QString::fromUtf8(relay.readAll()).trimmed();
     std::printf("station queue: %d jobs in one poll, %d printed; the relay: %s\n", count, int(job_ms.size()),
         qPrintable(tally));
-    std::printf("  poll to the last job printed   %8.1f s\n", ms_between(started, batch_done) / 1000);
-    std::printf("  poll to the last report        %8.1f s\n", ms_between(started, finished) / 1000);
+    std::printf("  poll to the last job printed   %8.1f s\n", ms_between(run.started, batch_done) / 1000);
+    std::printf("  poll to the last report        %8.1f s\n", ms_between(run.started, run.finished) / 1000);
     print_spread("per-job time (interface thread)", job_ms);
-    print_spread("10 ms timer late by", lateness_ms);
+    print_spread("10 ms timer late by", run.lateness_ms);
     std::printf("  resident before the poll %lld KiB, after %lld KiB\n", (long long)resident_before,
         (long long)resident_after);
     std::printf("  peak resident (getrusage) before the poll %lld KiB, after %lld KiB\n",
