@@ -4,15 +4,20 @@
 //                              lateness) and the time from the relay handing out a job to its report
 //   station_load soak SECONDS  the relay down for that long while the station accepts jobs; thread
 //                              count and resident memory sampled every 10 s
+//   station_load queue [N]     one poll brings a queue of N (1000) jobs that built up at the relay
+//                              (served by a second process); time from the poll to the last
+//                              report, per-job time, the interface's stalls and resident memory
 // Both run the real service with real threads and HTTPS against the test relay on 127.0.0.1.
 #include "core/model/model.h"
 #include "core/remote/phone_job.h"
 #include "core/remote/remote_service.h"
 #include "platform/fonts.h"
+#include "platform/process_memory.h"
 #include "platform/recording_spooler.h"
 #include "tests/core/remote/remote_fixtures.h"
 #include "tests/support/fake_relay.h"
 #include "tests/support/fake_secret_store.h"
+#include "tests/support/queue_relay.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +25,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -27,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -133,6 +140,40 @@ struct Sandbox {
     }
 };
 
+// One poll watched from the interface thread: when it started, when done() first held (asked every
+// 20 ms), and how late a 10 ms timer came each time, which is how long the thread was held.
+struct WatchedPoll {
+    SteadyTime started;
+    SteadyTime finished;
+    std::vector<double> lateness_ms;
+};
+
+WatchedPoll watch_poll(RemoteService& service, const std::function<bool()>& done, int limit_ms)
+{
+    WatchedPoll run;
+    QElapsedTimer pulse;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        run.lateness_ms.push_back(double(pulse.nsecsElapsed()) / 1e6 - 10.0);
+        pulse.restart();
+    });
+    QEventLoop loop;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (done()) loop.quit();
+    });
+    QTimer::singleShot(limit_ms, &loop, &QEventLoop::quit);
+    pulse.start();
+    probe.start(10);
+    watch.start(20);
+    run.started = std::chrono::steady_clock::now();
+    service.poll();
+    loop.exec();
+    run.finished = std::chrono::steady_clock::now();
+    return run;
+}
+
 // The 100 jobs of the load test, in a fixed shuffled order; "kind" is ours (the station ignores it).
 Json mixed_jobs(const QString& small_id, const QString& large_id, int large_rows)
 {
@@ -231,35 +272,16 @@ int run_load()
         }
     };
     RemoteService service(nullptr, setup);
-
-    // The interface's pulse: a 10 ms timer whose lateness is how long the thread was held.
-    double worst_stall_ms = 0;
-    std::vector<double> lateness_ms;
-    QElapsedTimer pulse;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const double late_ms = double(pulse.nsecsElapsed()) / 1e6 - 10.0;
-        worst_stall_ms = std::max(worst_stall_ms, late_ms);
-        lateness_ms.push_back(late_ms);
-        pulse.restart();
-    });
-    QEventLoop loop;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        std::lock_guard lock(mutex);
-        if (reported.size() >= jobs.size()) loop.quit();
-    });
-    QTimer::singleShot(10 * 60 * 1000, &loop, &QEventLoop::quit);
-
-    pulse.start();
-    probe.start(10);
-    watch.start(20);
-    const SteadyTime started = std::chrono::steady_clock::now();
-    service.poll();
-    loop.exec();
-    const SteadyTime finished = std::chrono::steady_clock::now();
-    probe.stop();
+    const WatchedPoll run = watch_poll(
+        service,
+        [&] {
+            std::lock_guard lock(mutex);
+            return reported.size() >= jobs.size();
+        },
+        10 * 60 * 1000);
+    const std::vector<double>& lateness_ms = run.lateness_ms;
+    const double worst_stall_ms
+        = lateness_ms.empty() ? 0 : *std::max_element(lateness_ms.begin(), lateness_ms.end());
 
     std::vector<double> latency_ms;
     {
@@ -268,7 +290,7 @@ int run_load()
             latency_ms.push_back(ms_between(handed_out, at));
     }
     std::printf("station load: %zu jobs in one poll, %zu reported, %.1f s from poll to last report\n",
-        jobs.size(), latency_ms.size(), ms_between(started, finished) / 1000);
+        jobs.size(), latency_ms.size(), ms_between(run.started, run.finished) / 1000);
     std::printf("per-job time on the interface thread:\n");
     print_spread("all jobs", all_job_ms);
     for (const auto& [kind, values] : job_ms)
@@ -280,6 +302,101 @@ int run_load()
     std::printf("labels spooled: %lld bytes; log entries: %zu\n", (long long)sandbox.spooled->written.size(),
         service.log().size());
     return latency_ms.size() == jobs.size() ? 0 : 1;
+}
+
+// The relay of the queue test in a process of its own, so that its threads and records do not count
+// in the station's memory: serves `count` coded jobs, writes its port and certificate authority on
+// the first two lines of its output, and when its input closes, how many reports it took.
+int run_queue_relay(int count)
+{
+    Json jobs = Json::array();
+    for (int id = 1; id <= count; ++id)
+        jobs.push_back({ { "id", id }, { "project_id", "p1" }, { "template_id", "t1" },
+            { "title", "עבודה " + std::to_string(id) }, { "manual", true },
+            { "values", { { "code", "JOB-" + std::to_string(id) } } }, { "qty", 1 + id % 3 } });
+    FakeRelay fake;
+    QueueRelay relay(fake);
+    relay.add_jobs(jobs);
+    std::printf("%d\n%s\n", fake.port(), qPrintable(fake.ca_file()));
+    std::fflush(stdout);
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin)) { }
+    std::printf("taken %zu, second reports %d, waiting %zu\n", relay.statuses().size(),
+        relay.second_reports(), relay.waiting());
+    std::fflush(stdout);
+    fake.stop();
+    return 0;
+}
+
+int run_queue(int count)
+{
+    QProcess relay;
+    relay.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    relay.start(QCoreApplication::applicationFilePath(), { "queue-relay", QString::number(count) });
+    QStringList lines;
+    while (lines.size() < 2 && relay.waitForReadyRead(30000))
+        while (relay.canReadLine())
+            lines << QString::fromUtf8(relay.readLine()).trimmed();
+    if (lines.size() < 2) {
+        std::fprintf(stderr, "station queue: the relay did not start\n");
+        return 1;
+    }
+    const QString base = QStringLiteral("https://127.0.0.1:%1/api_v1/orvanta/index.php").arg(lines[0]);
+
+    Sandbox sandbox;
+    const QString folder = QDir(sandbox.home.path()).filePath("jobs");
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath("jobs.tvlx");
+    coded_project(folder).save(path);
+    sandbox.write_config(base, { { "p1", path.toStdString() } });
+
+    std::vector<double> job_ms;
+    StationSetup setup;
+    setup.version = "1.7";
+    setup.host_name = "bench";
+    setup.transport = make_curl_transport(CurlOptions { lines[1] });
+    setup.show_note = [](const QString&, int) {};
+    setup.execute = [&](const Json& job, const Json& mapping) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString message = execute_job(job, mapping);
+        job_ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        // The labels are not the bench's to keep: a printer holds none of them either.
+        sandbox.spooled->written.clear();
+        sandbox.spooled->steps.clear();
+        return message;
+    };
+    RemoteService service(nullptr, setup);
+    SteadyTime batch_done;
+    bool ran = false;
+    QObject::connect(&service, &RemoteService::jobs_done, [&] {
+        batch_done = std::chrono::steady_clock::now();
+        ran = true;
+    });
+
+    const std::int64_t peak_before = peak_resident_bytes();
+    const qint64 resident_before = resident_kib();
+    // Done when the batch has run and the relay has taken every report.
+    const WatchedPoll run = watch_poll(
+        service, [&] { return ran && !service.busy() && service.pending_reports().size() == 0; },
+        30 * 60 * 1000);
+    const std::int64_t peak_after = peak_resident_bytes();
+    const qint64 resident_after = resident_kib();
+
+    relay.closeWriteChannel();
+    relay.waitForFinished(30000);
+    const QString tally = QString::fromUtf8(relay.readAll()).trimmed();
+    std::printf("station queue: %d jobs in one poll, %d printed; the relay: %s\n", count, int(job_ms.size()),
+        qPrintable(tally));
+    std::printf("  poll to the last job printed   %8.1f s\n", ms_between(run.started, batch_done) / 1000);
+    std::printf("  poll to the last report        %8.1f s\n", ms_between(run.started, run.finished) / 1000);
+    print_spread("per-job time (interface thread)", job_ms);
+    print_spread("10 ms timer late by", run.lateness_ms);
+    std::printf("  resident before the poll %lld KiB, after %lld KiB\n", (long long)resident_before,
+        (long long)resident_after);
+    std::printf("  peak resident (getrusage) before the poll %lld KiB, after %lld KiB\n",
+        (long long)(peak_before / 1024), (long long)(peak_after / 1024));
+    return int(job_ms.size()) == count && service.pending_reports().size() == 0 ? 0 : 1;
 }
 
 int run_soak(int seconds)
@@ -353,6 +470,8 @@ int main(int argc, char** argv)
     const QString mode = arguments.value(1, QStringLiteral("load"));
     if (mode == QLatin1String("load")) return run_load();
     if (mode == QLatin1String("soak")) return run_soak(arguments.value(2, QStringLiteral("600")).toInt());
-    std::fprintf(stderr, "usage: station_load [load | soak SECONDS]\n");
+    if (mode == QLatin1String("queue")) return run_queue(arguments.value(2, QStringLiteral("1000")).toInt());
+    if (mode == QLatin1String("queue-relay")) return run_queue_relay(arguments.value(2).toInt());
+    std::fprintf(stderr, "usage: station_load [load | soak SECONDS | queue [JOBS]]\n");
     return 2;
 }

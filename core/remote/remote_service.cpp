@@ -45,10 +45,49 @@ void report_to_stderr(const char* where, const std::exception* error)
     std::fflush(stderr);
 }
 
+// The job's "id" as the relay gave it, or null.
+Json job_id(const Json& job)
+{
+    return job.is_object() && job.contains("id") ? job["id"] : Json();
+}
+
 QString qty_text(const Json& qty)
 {
     if (qty.is_string()) return QString::fromStdString(qty.get<std::string>());
     return QString::fromStdString(qty.dump());
+}
+
+// How the relay met one report after its attempts.
+enum class Delivery { taken, refused, unreachable, server_error };
+
+Delivery deliver(Relay& relay, const JobOutcome& outcome)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            relay.report(outcome.id, outcome.ok, outcome.message);
+            return Delivery::taken;
+        } catch (const RelayError& error) {
+            if (attempt < REPORT_ATTEMPTS) continue;
+            if (error.code() == QLatin1String("network")) return Delivery::unreachable;
+            if (error.http() >= 500) return Delivery::server_error;
+            return Delivery::refused;
+        }
+    }
+}
+
+// Reports the outcomes in order. One the relay took, or refused for good, is done with; one it could
+// not take (no connection, a fault of its own) stays kept for the next cycle. With no connection at
+// all the rest wait as well, rather than each spending its attempts' time-outs; so do they after a
+// fault of the relay's when these are reports left over from before (a relay in trouble is not
+// pressed with the whole backlog every cycle).
+void report_outcomes(
+    Relay& relay, PendingReports& pending, const std::vector<JobOutcome>& outcomes, bool left_over)
+{
+    for (const JobOutcome& outcome : outcomes) {
+        const Delivery delivery = deliver(relay, outcome);
+        if (delivery == Delivery::taken || delivery == Delivery::refused) pending.remove(outcome.id);
+        if (delivery == Delivery::unreachable || (left_over && delivery == Delivery::server_error)) return;
+    }
 }
 
 } // namespace
@@ -59,6 +98,7 @@ RemoteService::RemoteService(QObject* main, StationSetup setup)
     , clock_(setup_.clock ? setup_.clock : system_station_clock())
     , cfg_(load_config())
     , relay_(std::make_shared<Relay>(cfg_, setup_.transport ? setup_.transport : make_curl_transport()))
+    , pending_(std::make_shared<PendingReports>(pending_reports_path()))
     , workers_(std::make_shared<Workers>())
 {
     static const bool registered_types = [] {
@@ -269,12 +309,16 @@ void RemoteService::_poll()
     workers_->busy.store(true);
     std::shared_ptr<Relay> relay = relay_;
     std::shared_ptr<Workers> workers = workers_;
+    std::shared_ptr<PendingReports> pending = pending_;
     try {
-        _bg([relay, workers] {
+        _bg([relay, workers, pending] {
             Json jobs = Json::array();
             std::optional<Json> restored;
             std::optional<RelayFailure> failure;
             try {
+                // What an earlier cycle or run could not report goes first, so the relay does not
+                // hand those jobs out again.
+                report_outcomes(*relay, *pending, pending->all(), true);
                 jobs = relay->poll(true);
                 workers->fails.store(0);
                 workers->with_receiver([&](RemoteService* service) {
@@ -307,7 +351,7 @@ void RemoteService::_poll()
 struct RemoteService::Batch {
     std::vector<Json> jobs;
     size_t next = 0;
-    std::vector<JobResult> results;
+    std::vector<JobOutcome> results;
     JobTables tables; // each project's table read once for the whole batch
     std::shared_ptr<void> cycle;
 };
@@ -328,11 +372,43 @@ void RemoteService::_run_jobs(const Json& jobs)
 
 void RemoteService::_run_next(const std::shared_ptr<Batch>& batch)
 {
-    const Json& job = batch->jobs[batch->next];
-    const Json id = job.is_object() && job.contains("id") ? job["id"] : Json();
+    if (std::optional<JobOutcome> kept = pending_->find(job_id(batch->jobs[batch->next]))) {
+        // It ran here already and the relay has no report of it yet: the report goes again, the
+        // labels do not.
+        batch->results.push_back(std::move(*kept));
+        ++batch->next;
+    } else {
+        _run_job(*batch);
+    }
+
+    if (batch->next < batch->jobs.size()) {
+        // The next job waits for the next turn of the event loop, so input, painting and timers
+        // queued meanwhile come first.
+        QMetaObject::invokeMethod(
+            this, [this, batch] { _run_next(batch); }, Qt::QueuedConnection);
+        return;
+    }
+
+    running_jobs_ = false;
+    batch->tables = JobTables();
+    std::shared_ptr<void> cycle = std::move(batch->cycle);
+    std::vector<JobOutcome> results = std::move(batch->results);
+    emit changed();
+    std::shared_ptr<Relay> relay = relay_;
+    std::shared_ptr<PendingReports> pending = pending_;
+    _bg([relay, pending, cycle, results = std::move(results)] {
+        report_outcomes(*relay, *pending, results, false);
+    });
+    emit jobs_done();
+}
+
+void RemoteService::_run_job(Batch& batch)
+{
+    const Json& job = batch.jobs[batch.next];
     bool ok = false;
     QString message;
-    if (batch->next++ >= size_t(MAX_JOBS_PER_POLL)) {
+    const bool refused = batch.next++ >= size_t(MAX_JOBS_PER_POLL);
+    if (refused) {
         message = QStringLiteral("יותר מדי עבודות בבת אחת. שלח שוב");
     } else {
         try {
@@ -342,7 +418,7 @@ void RemoteService::_run_next(const std::shared_ptr<Batch>& batch)
                 mapping = cfg_->data.contains("projects") ? cfg_->data["projects"] : Json::object();
             }
             if (!job.is_object()) throw std::invalid_argument("the job is not an object");
-            const JobTablesScope tables(batch->tables);
+            const JobTablesScope tables(batch.tables);
             message = setup_.execute(job, mapping);
             ok = true;
         } catch (const JobError& error) {
@@ -351,7 +427,11 @@ void RemoteService::_run_next(const std::shared_ptr<Batch>& batch)
             message = QStringLiteral("שגיאה לא צפויה: ") + QString::fromUtf8(error.what());
         }
     }
-    batch->results.emplace_back(id, ok, message);
+    JobOutcome outcome { job_id(job), ok, message };
+    // Kept before anything else: from here a stop of the program cannot make the job run twice. A
+    // job refused unrun may run when the relay hands it out again.
+    if (!refused) pending_->add(outcome);
+    batch.results.push_back(std::move(outcome));
 
     JobLogEntry entry;
     entry.time = clock_->now();
@@ -368,33 +448,6 @@ void RemoteService::_run_next(const std::shared_ptr<Batch>& batch)
     while (log_.size() > size_t(LOG_MAX))
         log_.pop_back();
     if (setup_.show_note) setup_.show_note(note, JOB_NOTE_MS);
-
-    if (batch->next < batch->jobs.size()) {
-        // The next job waits for the next turn of the event loop, so input, painting and timers
-        // queued meanwhile come first.
-        QMetaObject::invokeMethod(
-            this, [this, batch] { _run_next(batch); }, Qt::QueuedConnection);
-        return;
-    }
-
-    running_jobs_ = false;
-    batch->tables = JobTables();
-    std::shared_ptr<void> cycle = std::move(batch->cycle);
-    std::vector<JobResult> results = std::move(batch->results);
-    emit changed();
-    std::shared_ptr<Relay> relay = relay_;
-    _bg([relay, cycle, results = std::move(results)] {
-        for (const auto& [id, ok, message] : results) {
-            for (int attempt = 0; attempt < REPORT_ATTEMPTS; ++attempt) {
-                try {
-                    relay->report(id, ok, message);
-                    break;
-                } catch (const RelayError&) {
-                }
-            }
-        }
-    });
-    emit jobs_done();
 }
 
 std::pair<Json, QStringList> RemoteService::publish(const QStringList& paths)

@@ -2,8 +2,11 @@
 // The long-lived station behind printing from phones: keeps the station registered and says hello
 // to the relay, polls for jobs while the shop accepts them, runs each job on the interface thread
 // (one job per turn of the event loop, so the window keeps answering through a long batch), logs and
-// announces it, and reports its outcome. Relay exchanges run on background threads whose
-// results come back through queued signals; the main window shows the state through chip_text().
+// announces it, and reports its outcome. An outcome is kept on disk from the moment its job ran
+// until the relay has taken its report, so a job the relay hands out again is never run twice.
+// Relay exchanges run on background threads whose results come back through queued signals; the
+// main window shows the state through chip_text().
+#include "core/remote/pending_reports.h"
 #include "core/remote/relay.h"
 #include "core/remote/station_clock.h"
 #include "core/remote/station_config.h"
@@ -28,9 +31,10 @@ inline constexpr int FIRST_HELLO_MS = 2500;
 inline constexpr int LOG_MAX = 50;
 inline constexpr int JOB_NOTE_MS = 8000;
 inline constexpr int REPORT_ATTEMPTS = 3;
-// Jobs of one poll past this many are not run but reported as failed, so one answer can never hold
-// the interface for long; the phone sends them again.
-inline constexpr int MAX_JOBS_PER_POLL = 200;
+// Jobs of one poll past this many are not run but reported as failed, so that what one answer
+// keeps in hand (jobs, outcomes, reports) stays bounded; the phone sends them again. Set far above
+// the queue a busy shop gathers at the relay while its station is away for hours.
+inline constexpr int MAX_JOBS_PER_POLL = 5000;
 // How long a closing service waits for its workers after cutting their transfers.
 inline constexpr int SHUTDOWN_WAIT_MS = 2000;
 
@@ -114,6 +118,8 @@ public:
     void poll() { _poll(); }
     // A batch of jobs is being run (its reports may still be out after it ends).
     bool running_jobs() const { return running_jobs_; }
+    // The outcomes of jobs that ran and whose report the relay has not taken yet.
+    const PendingReports& pending_reports() const { return *pending_; }
 
 signals:
     void changed();
@@ -125,7 +131,6 @@ signals:
 private:
     struct Workers;
     struct Batch;
-    using JobResult = std::tuple<Json, bool, QString>;
 
     void _apply_timer();
     void _bg(std::function<void()> fn);
@@ -133,11 +138,14 @@ private:
     void _poll();
     void _run_jobs(const Json& jobs);
     void _run_next(const std::shared_ptr<Batch>& batch);
+    // Runs, logs and announces the batch's next job, keeping its outcome.
+    void _run_job(Batch& batch);
 
     StationSetup setup_;
     std::shared_ptr<StationClock> clock_;
     StationConfigPtr cfg_;
     std::shared_ptr<Relay> relay_;
+    std::shared_ptr<PendingReports> pending_;
     bool paired_ = false;
     QString account_;
     bool online_ = false;

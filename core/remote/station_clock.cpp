@@ -1,5 +1,6 @@
 #include "core/remote/station_clock.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -29,11 +30,16 @@ private:
 
 class SystemClock final : public StationClock {
 public:
+    SystemClock() { monotonic_.start(); }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    qint64 elapsed_ms() const override { return monotonic_.elapsed(); }
     std::unique_ptr<StationTimer> timer(QObject* parent) override
     {
         return std::make_unique<QtStationTimer>(parent);
     }
+
+private:
+    QElapsedTimer monotonic_;
 };
 
 } // namespace

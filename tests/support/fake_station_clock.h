@@ -1,6 +1,8 @@
 #pragma once
 // A station clock for tests: time stands still until advance() moves it, firing every timer that
-// falls due on the way, in time order (ties in the order the timers were started).
+// falls due on the way, in time order (ties in the order the timers were started). step_wall()
+// moves the local clock alone, as time synchronisation does: the monotonic clock and the timers,
+// which run on it, do not see the step.
 #include "core/remote/station_clock.h"
 
 #include <algorithm>
@@ -15,8 +17,8 @@ public:
     {
     }
 
-    QDateTime now() const override { return start_.addMSecs(elapsed_ms_); }
-    qint64 elapsed_ms() const { return elapsed_ms_; }
+    QDateTime now() const override { return start_.addMSecs(wall_step_ms_ + elapsed_ms_); }
+    qint64 elapsed_ms() const override { return elapsed_ms_; }
 
     std::unique_ptr<StationTimer> timer(QObject*) override { return std::make_unique<Timer>(this); }
 
@@ -41,6 +43,9 @@ public:
         }
         elapsed_ms_ = target;
     }
+
+    // Steps the local clock by ms (back when negative); nothing falls due.
+    void step_wall(qint64 ms) { wall_step_ms_ += ms; }
 
 private:
     class Timer final : public StationTimer {
@@ -72,6 +77,7 @@ private:
     };
 
     QDateTime start_;
+    qint64 wall_step_ms_ = 0;
     qint64 elapsed_ms_ = 0;
     qint64 starts_ = 0;
     std::vector<Timer*> timers_;

@@ -282,7 +282,7 @@ void RemoteDialog::_make_code()
     }
     code->setText(QString::fromStdString(value->get<std::string>()));
     code->show();
-    _code_exp = svc->clock().now().addSecs(CODE_VALID_S);
+    _code_exp = svc->clock().elapsed_ms() + qint64(CODE_VALID_S) * 1000;
     _countdown();
     _tick->start(1000);
 }
@@ -291,7 +291,7 @@ void RemoteDialog::_countdown()
 {
     if (!_code_exp) return;
     // Taken from the clock at every tick, so a late tick skips a second instead of drifting.
-    const qint64 left = svc->clock().now().msecsTo(*_code_exp) / 1000;
+    const qint64 left = (*_code_exp - svc->clock().elapsed_ms()) / 1000;
     if (left <= 0) {
         code->hide();
         code_info->setText(QStringLiteral("פג תוקף הקוד. צור קוד חדש."));

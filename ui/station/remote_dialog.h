@@ -4,7 +4,6 @@
 // through the main window's station service.
 #include "core/remote/station_config.h"
 
-#include <QDateTime>
 #include <QDialog>
 #include <QPointer>
 #include <QSet>
@@ -65,7 +64,9 @@ public:
     QTableWidget* table;
     QPushButton* b_add;
     QPushButton* b_close;
-    std::optional<QDateTime> _code_exp;
+    // When the code on show expires, on the station's monotonic clock (ms): a step of the local
+    // clock by time synchronisation neither stretches nor cuts its ten minutes.
+    std::optional<qint64> _code_exp;
     std::unique_ptr<StationTimer> _tick;
 
     void _render();

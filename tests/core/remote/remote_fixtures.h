@@ -63,4 +63,28 @@ inline Project shop_project(const QString& folder)
     return project;
 }
 
+// A project "עבודות" whose one template "t1" prints a Code 128 symbol of the typed field "code" on
+// the TSPL printer "TSC": a label on the roll tells, read back by a decoder, which job printed it.
+inline Project coded_project(const QString& folder)
+{
+    Project project;
+    project.name = QStringLiteral("עבודות");
+    project.fields = { { QStringLiteral("code"), QString(), QStringLiteral("JOB-0") } };
+    ElementPtr code = field_element("barcode", "code");
+    code->symbology = QStringLiteral("code128");
+    code->x = 4;
+    code->y = 6;
+    code->w = 42;
+    code->h = 16;
+    auto t = std::make_shared<Template>();
+    t->name = QStringLiteral("קוד");
+    t->id = QStringLiteral("t1");
+    t->printer = QStringLiteral("TSC");
+    t->mode = QStringLiteral("tspl");
+    t->elements = { code };
+    project.templates = { t };
+    project.path = QDir(folder).filePath(QStringLiteral("jobs.tvlx"));
+    return project;
+}
+
 } // namespace orvanta::testing

@@ -7,15 +7,22 @@
 #include "tests/support/fake_secret_store.h"
 #include "tests/support/fake_station_clock.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/queue_relay.h"
 #include "tests/support/temp_environment.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <numeric>
 #include <thread>
 
 using namespace orvanta;
@@ -658,4 +665,247 @@ TEST_F(RemoteServiceTest, OpeningTheKeyringSaysHelloWhenThePromptEnds)
     ASSERT_EQ(fake.requests("station.hello").size(), 1u);
     EXPECT_EQ(fake.requests("station.hello")[0].header("x-station-id"), QByteArray("st-9"));
     EXPECT_EQ(fake.requests("station.hello")[0].header("x-station-key"), QByteArray("K-9"));
+}
+
+namespace {
+
+// The labels that reached the printer: for each label of the spooled TSPL, the text ZXing reads
+// in its Code 128 symbol ("?" when none), with the copies the printer is told to make of it.
+std::map<QString, std::vector<int>> labels_on_roll(const QByteArray& tspl)
+{
+    std::map<QString, std::vector<int>> labels;
+    qsizetype at = 0;
+    while ((at = tspl.indexOf("BITMAP ", at)) >= 0) {
+        // "BITMAP x,y,bytes a row,dot rows,mode," and then the dots.
+        qsizetype data_at = at;
+        for (int commas = 0; commas < 5 && data_at >= 0; ++commas)
+            data_at = tspl.indexOf(',', data_at + 1);
+        if (data_at < 0) break;
+        ++data_at;
+        const QList<QByteArray> head = tspl.mid(at + 7, data_at - at - 8).split(',');
+        const int bytes_per_row = head.value(2).toInt();
+        const int dot_rows = head.value(3).toInt();
+        if (bytes_per_row <= 0 || dot_rows <= 0
+            || data_at + qsizetype(bytes_per_row) * dot_rows > tspl.size())
+            break;
+        QImage dots(bytes_per_row * 8, dot_rows, QImage::Format_Grayscale8);
+        for (int y = 0; y < dot_rows; ++y) {
+            uchar* line = dots.scanLine(y);
+            const auto* bits
+                = reinterpret_cast<const uchar*>(tspl.constData() + data_at + qsizetype(y) * bytes_per_row);
+            for (int x = 0; x < bytes_per_row * 8; ++x)
+                line[x] = (bits[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0; // a set dot is paper
+        }
+        at = data_at + qsizetype(bytes_per_row) * dot_rows;
+        const qsizetype print_at = tspl.indexOf("PRINT 1,", at);
+        const int copies
+            = print_at < 0 ? 0 : tspl.mid(print_at + 8, tspl.indexOf('\r', print_at) - print_at - 8).toInt();
+        ZXing::DecodeHints hints;
+        hints.setFormats(ZXing::BarcodeFormat::Code128);
+        const ZXing::ImageView view(
+            dots.constBits(), dots.width(), dots.height(), ZXing::ImageFormat::Lum, int(dots.bytesPerLine()));
+        const ZXing::Result read = ZXing::ReadBarcode(view, hints);
+        labels[read.isValid() ? QString::fromStdString(read.text()) : QStringLiteral("?")].push_back(copies);
+    }
+    return labels;
+}
+
+int copies_of(int id)
+{
+    return 1 + id % 3;
+}
+
+// A station accepting phone jobs, registered, with the coded project published as "p1"; the jobs
+// print for real through the recording spooler.
+class LongQueueTest : public RemoteServiceTest {
+protected:
+    void SetUp() override
+    {
+        coded_project(home.path()).save(home.file("jobs.tvlx"));
+        write_config(Json { { "base", fake.base().toStdString() }, { "accepting", true },
+            { "station_id", "st-9" }, { "station_key", "key-9" },
+            { "projects", { { "p1", home.file("jobs.tvlx").toStdString() } } } });
+        execute = [this](const Json& job, const Json& mapping) {
+            ++executed;
+            return execute_job(job, mapping);
+        };
+    }
+
+    // Jobs first to first + count - 1; job n prints "JOB-n" in 1 + n % 3 copies.
+    static Json coded_jobs(int first, int count)
+    {
+        Json jobs = Json::array();
+        for (int id = first; id < first + count; ++id)
+            jobs.push_back({ { "id", id }, { "project_id", "p1" }, { "template_id", "t1" },
+                { "title", "עבודה " + std::to_string(id) }, { "manual", true },
+                { "values", { { "code", "JOB-" + std::to_string(id) } } }, { "qty", copies_of(id) } });
+        return jobs;
+    }
+
+    // Every job printed once with its copies and nothing else printed; every job's one report
+    // taken, as printed; nothing left to report.
+    void expect_each_printed_and_reported_once(
+        const QueueRelay& relay, const RemoteService& service, int first, int count) const
+    {
+        const std::map<QString, std::vector<int>> labels = labels_on_roll(spooled->written);
+        std::map<QString, std::vector<int>> expected;
+        for (int id = first; id < first + count; ++id)
+            expected[QStringLiteral("JOB-%1").arg(id)] = { copies_of(id) };
+        EXPECT_EQ(labels.size(), expected.size());
+        int wrong = 0;
+        for (const auto& [code, copies] : expected) {
+            const auto found = labels.find(code);
+            if (found != labels.end() && found->second == copies) continue;
+            if (++wrong <= 5)
+                ADD_FAILURE() << code.toStdString() << " printed "
+                              << (found == labels.end() ? 0 : found->second.size()) << " times";
+        }
+        EXPECT_EQ(wrong, 0);
+        const std::map<std::string, std::string> statuses = relay.statuses();
+        EXPECT_EQ(statuses.size(), size_t(count));
+        for (const auto& [id, status] : statuses)
+            EXPECT_EQ(status, "printed") << "job " << id;
+        EXPECT_EQ(relay.second_reports(), 0);
+        EXPECT_EQ(relay.waiting(), 0u);
+        EXPECT_EQ(service.pending_reports().size(), 0u);
+        EXPECT_FALSE(QFileInfo::exists(pending_reports_path()));
+    }
+
+    std::shared_ptr<RecordingSpooler::Log> spooled = std::make_shared<RecordingSpooler::Log>();
+    ScopedRawSpooler raw_spooler { RecordingSpooler::factory(spooled) };
+    int executed = 0;
+};
+
+} // namespace
+
+// A queue that built up at the relay while the station was away comes in one poll: every job is
+// printed once, in order, with its copies, and reported once, although the relay goes down halfway
+// through the reports. The window gets a turn of its event loop between every two jobs.
+TEST_F(LongQueueTest, EveryJobOfALongPollPrintsOnceAndIsReportedOnceAcrossAnOutage)
+{
+    int first = 1;
+    for (const int count : { 230, 1000 }) {
+        SCOPED_TRACE(count);
+        spooled->written.clear();
+        spooled->steps.clear();
+        QueueRelay relay(fake);
+        relay.add_jobs(coded_jobs(first, count));
+        relay.go_down_after_reports(count / 2);
+        auto service = make_service();
+
+        // The window's own work: a timer due on every turn of the event loop.
+        QTimer pulse;
+        pulse.setInterval(0);
+        int pulses = 0;
+        QElapsedTimer since_pulse;
+        qint64 longest_hold_ms = 0;
+        QObject::connect(&pulse, &QTimer::timeout, [&] {
+            ++pulses;
+            longest_hold_ms = std::max(longest_hold_ms, since_pulse.restart());
+        });
+        std::vector<int> order;
+        std::vector<int> pulses_seen;
+        execute = [&](const Json& job, const Json& mapping) {
+            order.push_back(job["id"].get<int>());
+            pulses_seen.push_back(pulses);
+            return execute_job(job, mapping);
+        };
+        QSignalSpy done(service.get(), &RemoteService::jobs_done);
+        service->poll();
+        ASSERT_EQ(workers.pending.size(), 1u);
+        auto poll_worker = std::move(workers.pending.front());
+        workers.pending.clear();
+        since_pulse.start();
+        pulse.start();
+        poll_worker();
+        ASSERT_TRUE(done.wait(10 * 60 * 1000)); // the event loop runs freely, as the window's does
+        pulse.stop();
+        std::vector<int> in_order(static_cast<size_t>(count));
+        std::iota(in_order.begin(), in_order.end(), first);
+        EXPECT_EQ(order, in_order);
+        int turns_missed = 0;
+        for (size_t i = 1; i < pulses_seen.size(); ++i)
+            turns_missed += pulses_seen[i] <= pulses_seen[i - 1];
+        EXPECT_EQ(turns_missed, 0) << "jobs ran back to back without the window's turn between them";
+        // Only a freeze shows here: one job's time is a few milliseconds.
+        EXPECT_LT(longest_hold_ms, 3000);
+
+        workers.run_all(); // the reports, until the relay goes down
+        EXPECT_EQ(relay.statuses().size(), size_t(count / 2));
+        EXPECT_EQ(service->pending_reports().size(), size_t(count - count / 2));
+        EXPECT_FALSE(service->busy());
+        advance(POLL_MS); // still down: nothing reported, nothing handed out
+        EXPECT_EQ(relay.statuses().size(), size_t(count / 2));
+        relay.set_down(false);
+        advance(POLL_MS); // back: what waited is reported before the poll, which brings nothing
+        advance(POLL_MS);
+        expect_each_printed_and_reported_once(relay, *service, first, count);
+        first += count;
+    }
+}
+
+// The program stops in the middle of a long queue and starts again: nothing is lost, nothing is
+// printed twice. What ran before the stop is reported after the start; should the relay hand it
+// out again meanwhile, it is not printed again.
+TEST_F(LongQueueTest, AStopInTheMiddleOfALongQueueLosesNothingAndPrintsNothingTwice)
+{
+    const int count = 230;
+    struct Case {
+        int ran_before_stop; // jobs run when the program stops; all of them: the reports were out
+        bool relay_takes_no_report_at_first; // so it hands out again what ran before the stop
+    };
+    const std::vector<Case> cases = {
+        /*0*/ { 120, false },
+        /*1*/ { 120, true },
+        /*2*/ { count, false },
+    };
+    int first = 1;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        spooled->written.clear();
+        spooled->steps.clear();
+        QueueRelay relay(fake);
+        relay.add_jobs(coded_jobs(first, count));
+        const int ran_before = executed;
+        {
+            auto service = make_service();
+            service->poll();
+            ASSERT_EQ(workers.pending.size(), 1u);
+            auto poll_worker = std::move(workers.pending.front());
+            workers.pending.clear();
+            poll_worker();
+            for (int turn = 0; executed - ran_before < cases[i].ran_before_stop && turn < 10 * count; ++turn)
+                QCoreApplication::processEvents(); // one job a turn
+            ASSERT_EQ(executed - ran_before, cases[i].ran_before_stop);
+            // The program stops. Closing cuts the relay's exchanges, so reports still out fail; the
+            // batch in hand is dropped. Nothing is written on the way out: a killed program leaves
+            // the same behind.
+            service->relay()->stop();
+            workers.run_all();
+        }
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(executed - ran_before, cases[i].ran_before_stop);
+        EXPECT_EQ(labels_on_roll(spooled->written).size(), size_t(cases[i].ran_before_stop));
+        EXPECT_TRUE(relay.statuses().empty());
+
+        relay.fail_reports(cases[i].relay_takes_no_report_at_first);
+        auto service = make_service(); // the program starts again
+        EXPECT_EQ(service->pending_reports().size(), size_t(cases[i].ran_before_stop));
+        const size_t reports_before = fake.requests("station.report").size();
+        advance(POLL_MS);
+        if (cases[i].relay_takes_no_report_at_first) {
+            EXPECT_EQ(relay.handed_out().front(), size_t(count)) << "the relay handed out everything again";
+            EXPECT_TRUE(relay.statuses().empty());
+            // The backlog stops at its first report the relay cannot take; the batch's own
+            // reports are each tried three times.
+            EXPECT_EQ(fake.requests("station.report").size() - reports_before, size_t(3 + 3 * count));
+            relay.fail_reports(false);
+        }
+        advance(POLL_MS);
+        advance(POLL_MS);
+        EXPECT_EQ(executed - ran_before, count);
+        expect_each_printed_and_reported_once(relay, *service, first, count);
+        first += count;
+    }
 }

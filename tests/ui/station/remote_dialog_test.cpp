@@ -18,17 +18,22 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <condition_variable>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -105,7 +110,7 @@ protected:
     {
         if (!window.service) {
             StationSetup setup;
-            setup.clock = clock;
+            if (!system_clock) setup.clock = clock;
             setup.transport = make_curl_transport(CurlOptions { fake.ca_file() });
             setup.version = "1.7";
             setup.host_name = "shop-pc";
@@ -148,6 +153,7 @@ protected:
     ScopedSecretStore scoped { store };
     FakeRelay fake;
     std::shared_ptr<FakeStationClock> clock = std::make_shared<FakeStationClock>();
+    bool system_clock = false; // the computer's clocks instead of the test's
     DeferredWorkers workers;
     StationWindowFake window;
     std::unique_ptr<RemoteDialog> dialog;
@@ -275,6 +281,106 @@ TEST_F(RemoteDialogTest, PairingCodeCountsDownAndExpires)
     EXPECT_FALSE(d._tick->active());
     EXPECT_EQ(hellos_waiting(), 1 + 107 + 12 + service_hellos()); // 60 down to 5, none at 0
     drop_waiting_work();
+}
+
+// Time synchronisation steps the local clock an hour either way while a code is on show: the time
+// left, the quick hellos and the expiry follow the monotonic clock and do not move.
+TEST_F(RemoteDialogTest, AStepOfTheLocalClockNeitherStretchesNorCutsThePairingCode)
+{
+    const std::vector<qint64> steps_ms = { /*0: back*/ -3600 * 1000, /*1: forward*/ 3600 * 1000 };
+    struct Moment {
+        qint64 at_ms; // since the code was made, on the monotonic clock
+        QString shown; // the end of code_info
+        int code_hellos; // hellos the countdown asked for so far: 600, 595, … seconds left
+    };
+    const QString expired = QStringLiteral("פג תוקף הקוד. צור קוד חדש.");
+    const std::vector<Moment> moments = {
+        { 4000, QStringLiteral("\nתקף עוד 9:56"), 1 },
+        { 300000, QStringLiteral("\nתקף עוד 5:00"), 61 },
+        { 599000, QStringLiteral("\nתקף עוד 0:01"), 120 },
+        { 600000, expired, 120 },
+        { 4300000, expired, 120 },
+    };
+    for (size_t i = 0; i < steps_ms.size(); ++i) {
+        SCOPED_TRACE(i);
+        clock = std::make_shared<FakeStationClock>();
+        RemoteDialog& d = open();
+        d.show();
+        workers.run_all(); // the opening hello registers the station
+        QTest::mouseClick(d.b_code, Qt::LeftButton);
+        ASSERT_TRUE(d.code->isVisible());
+        // The service's own hellos: 2.5 s after it started, then every 15 s.
+        auto service_hellos
+            = [&] { return int(clock->elapsed_ms() >= 2500) + int(clock->elapsed_ms() / 15000); };
+        clock->advance(3000);
+        clock->step_wall(steps_ms[i]);
+        for (const Moment& moment : moments) {
+            clock->advance(moment.at_ms - clock->elapsed_ms());
+            EXPECT_TRUE(d.code_info->text().endsWith(moment.shown))
+                << moment.at_ms << " ms: " << d.code_info->text().toStdString();
+            EXPECT_EQ(d.code->isVisible(), moment.shown != expired) << moment.at_ms << " ms";
+            EXPECT_EQ(hellos_waiting(), moment.code_hellos + service_hellos()) << moment.at_ms << " ms";
+        }
+        EXPECT_FALSE(d._tick->active());
+        dialog.reset();
+        drop_waiting_work();
+        delete window.service;
+        window.service = nullptr;
+    }
+}
+
+// The same on the computer's own clocks: libfaketime steps this program's local clock while the
+// monotonic clock runs on untouched, as time synchronisation does.
+TEST_F(RemoteDialogTest, AStepOfTheComputersClockLeavesThePairingCodeAlone)
+{
+    const QString library = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
+    if (!QFileInfo::exists(library)) GTEST_SKIP() << "libfaketime is not installed";
+    QTemporaryDir dir;
+    const QString offset_file = dir.filePath(QStringLiteral("offset"));
+    write_text(offset_file, QStringLiteral("+0\n"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), library);
+    environment.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), offset_file);
+    environment.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_also_run_disabled_tests"),
+            QStringLiteral("--gtest_filter=RemoteDialogTest.DISABLED_ComputersClockStepped") });
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+}
+
+// The second program of the test above, under libfaketime: steps its own local clock through the
+// offset file and reads the countdown at once, with no timer to wait for.
+TEST_F(RemoteDialogTest, DISABLED_ComputersClockStepped)
+{
+    const QString offset_file = qEnvironmentVariable("FAKETIME_TIMESTAMP_FILE");
+    ASSERT_FALSE(offset_file.isEmpty());
+    system_clock = true;
+    RemoteDialog& d = open();
+    d.show();
+    workers.run_all();
+    const QDateTime made = QDateTime::currentDateTime();
+    QTest::mouseClick(d.b_code, Qt::LeftButton);
+    ASSERT_TRUE(d.code->isVisible());
+    for (const int step_s : { -3600, 3600 }) {
+        write_text(offset_file, QStringLiteral("%1%2\n").arg(step_s < 0 ? "-" : "+").arg(std::abs(step_s)));
+        const qint64 stepped_s = made.secsTo(QDateTime::currentDateTime());
+        ASSERT_NEAR(double(stepped_s), double(step_s), 60) << "the local clock was not stepped";
+        d._countdown();
+        const QString text = d.code_info->text();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\nתקף עוד 10:00"))
+            || text.endsWith(QStringLiteral("\nתקף עוד 9:59")))
+            << step_s << " s: " << text.toStdString();
+        EXPECT_TRUE(d.code->isVisible()) << step_s << " s";
+    }
+    write_text(offset_file, QStringLiteral("+0\n"));
 }
 
 TEST_F(RemoteDialogTest, PairingEndsTheCountdownAndFailuresLeaveItRunning)
