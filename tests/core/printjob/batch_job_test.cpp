@@ -8,14 +8,13 @@
 #include "platform/recording_spooler.h"
 #include "tests/support/fake_driver_printer.h"
 #include "tests/support/fake_wall_clock.h"
+#include "tests/support/faked_clock_run.h"
 #include "tests/support/label_elements.h"
 #include "tests/support/printed_labels.h"
 #include "tests/support/temp_environment.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -260,35 +259,15 @@ TEST_F(BatchJobTest, DISABLED_BatchOnTheFakedSystemClock)
 // midnight while the batch is made (the monotonic clock left real, as a time synchronisation does).
 TEST_F(BatchJobTest, EveryLabelCarriesTheMomentOnTheFakedSystemClock)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "libfaketime cannot be loaded ahead of the sanitizer's runtime";
-#endif
-    QStringList libraries;
-    for (const QFileInfo& folder :
-        QDir(QStringLiteral("/usr/lib")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (QFileInfo::exists(folder.filePath() + QStringLiteral("/faketime/libfaketimeMT.so.1")))
-            libraries << folder.filePath() + QStringLiteral("/faketime/libfaketimeMT.so.1");
-    if (libraries.isEmpty()) GTEST_SKIP() << "libfaketime is not installed (scripts/setup-deps installs it)";
+    const QString library = orvanta::testing::faketime_library();
+    if (library.isEmpty())
+        GTEST_SKIP() << "libfaketime is not installed, or cannot be loaded ahead of a sanitizer";
     QTemporaryDir dir;
     const QString stamp = dir.filePath(QStringLiteral("faked_time"));
     set_faked_time(stamp, "2026-12-31 23:59:59");
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LD_PRELOAD"), libraries.front());
-    environment.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), stamp);
-    environment.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("TZ"), QStringLiteral("Asia/Jerusalem"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--gtest_also_run_disabled_tests"),
-            QStringLiteral("--gtest_filter=BatchJobTest.DISABLED_BatchOnTheFakedSystemClock") });
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray told = child.readAll();
-    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
-        && told.contains("[  PASSED  ] 1 test."))
-        << told.toStdString();
+    EXPECT_TRUE(orvanta::testing::passes_under_faketime(library, stamp,
+        QStringLiteral("BatchJobTest.DISABLED_BatchOnTheFakedSystemClock"),
+        { { QStringLiteral("TZ"), QStringLiteral("Asia/Jerusalem") } }));
 }
 
 TEST_F(BatchJobTest, CancelWhileRenderingSendsAndCountsNothing)

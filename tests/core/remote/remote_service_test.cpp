@@ -7,6 +7,7 @@
 #include "tests/support/fake_secret_store.h"
 #include "tests/support/fake_station_clock.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/printed_labels.h"
 #include "tests/support/queue_relay.h"
 #include "tests/support/temp_environment.h"
 
@@ -14,12 +15,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <numeric>
@@ -670,43 +669,12 @@ TEST_F(RemoteServiceTest, OpeningTheKeyringSaysHelloWhenThePromptEnds)
 namespace {
 
 // The labels that reached the printer: for each label of the spooled TSPL, the text ZXing reads
-// in its Code 128 symbol ("?" when none), with the copies the printer is told to make of it.
+// in its Code 128 symbol ("(none)" when none), with the copies the printer is told to make of it.
 std::map<QString, std::vector<int>> labels_on_roll(const QByteArray& tspl)
 {
     std::map<QString, std::vector<int>> labels;
-    qsizetype at = 0;
-    while ((at = tspl.indexOf("BITMAP ", at)) >= 0) {
-        // "BITMAP x,y,bytes a row,dot rows,mode," and then the dots.
-        qsizetype data_at = at;
-        for (int commas = 0; commas < 5 && data_at >= 0; ++commas)
-            data_at = tspl.indexOf(',', data_at + 1);
-        if (data_at < 0) break;
-        ++data_at;
-        const QList<QByteArray> head = tspl.mid(at + 7, data_at - at - 8).split(',');
-        const int bytes_per_row = head.value(2).toInt();
-        const int dot_rows = head.value(3).toInt();
-        if (bytes_per_row <= 0 || dot_rows <= 0
-            || data_at + qsizetype(bytes_per_row) * dot_rows > tspl.size())
-            break;
-        QImage dots(bytes_per_row * 8, dot_rows, QImage::Format_Grayscale8);
-        for (int y = 0; y < dot_rows; ++y) {
-            uchar* line = dots.scanLine(y);
-            const auto* bits
-                = reinterpret_cast<const uchar*>(tspl.constData() + data_at + qsizetype(y) * bytes_per_row);
-            for (int x = 0; x < bytes_per_row * 8; ++x)
-                line[x] = (bits[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0; // a set dot is paper
-        }
-        at = data_at + qsizetype(bytes_per_row) * dot_rows;
-        const qsizetype print_at = tspl.indexOf("PRINT 1,", at);
-        const int copies
-            = print_at < 0 ? 0 : tspl.mid(print_at + 8, tspl.indexOf('\r', print_at) - print_at - 8).toInt();
-        ZXing::DecodeHints hints;
-        hints.setFormats(ZXing::BarcodeFormat::Code128);
-        const ZXing::ImageView view(
-            dots.constBits(), dots.width(), dots.height(), ZXing::ImageFormat::Lum, int(dots.bytesPerLine()));
-        const ZXing::Result read = ZXing::ReadBarcode(view, hints);
-        labels[read.isValid() ? QString::fromStdString(read.text()) : QStringLiteral("?")].push_back(copies);
-    }
+    for (const PrintedRow& row : tspl_rows(tspl))
+        labels[read_code128(row.dots)].push_back(row.copies);
     return labels;
 }
 

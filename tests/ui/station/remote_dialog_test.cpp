@@ -9,6 +9,7 @@
 #include "tests/support/fake_relay.h"
 #include "tests/support/fake_secret_store.h"
 #include "tests/support/fake_station_clock.h"
+#include "tests/support/faked_clock_run.h"
 #include "tests/support/program_looks.h"
 #include "tests/support/temp_environment.h"
 #include "tests/ui/station/station_window_fake.h"
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -333,27 +333,14 @@ TEST_F(RemoteDialogTest, AStepOfTheLocalClockNeitherStretchesNorCutsThePairingCo
 // monotonic clock runs on untouched, as time synchronisation does.
 TEST_F(RemoteDialogTest, AStepOfTheComputersClockLeavesThePairingCodeAlone)
 {
-    const QString library = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
-    if (!QFileInfo::exists(library)) GTEST_SKIP() << "libfaketime is not installed";
+    const QString library = faketime_library();
+    if (library.isEmpty())
+        GTEST_SKIP() << "libfaketime is not installed, or cannot be loaded ahead of a sanitizer";
     QTemporaryDir dir;
     const QString offset_file = dir.filePath(QStringLiteral("offset"));
     write_text(offset_file, QStringLiteral("+0\n"));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LD_PRELOAD"), library);
-    environment.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), offset_file);
-    environment.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--gtest_also_run_disabled_tests"),
-            QStringLiteral("--gtest_filter=RemoteDialogTest.DISABLED_ComputersClockStepped") });
-    ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(passes_under_faketime(
+        library, offset_file, QStringLiteral("RemoteDialogTest.DISABLED_ComputersClockStepped")));
 }
 
 // The second program of the test above, under libfaketime: steps its own local clock through the
