@@ -156,11 +156,16 @@ const SecretSchema* station_schema()
 
 // The secret service as it is now. The proxies it hands out learn of later changes (a keyring
 // locked or opened) only through a main loop, which no thread of ours runs: every use connects
-// afresh and lets go at its end.
+// afresh and lets go at its end. The proxies hear the service's signals in the main context that
+// is the thread's own while they are made; without one of our own that is the global one, which
+// the interface thread runs, and it would load a collection's items there while this thread lets
+// go of them. So each use has a main context of its own, which nobody runs.
 class ServiceConnection {
 public:
     explicit ServiceConnection(SecretServiceFlags flags)
+        : context_(g_main_context_new())
     {
+        g_main_context_push_thread_default(context_);
         service_ = secret_service_get_sync(flags, nullptr, &error_);
     }
     ~ServiceConnection()
@@ -168,6 +173,8 @@ public:
         if (error_) g_error_free(error_);
         if (service_) g_object_unref(service_);
         secret_service_disconnect();
+        g_main_context_pop_thread_default(context_);
+        g_main_context_unref(context_);
     }
     ServiceConnection(const ServiceConnection&) = delete;
     ServiceConnection& operator=(const ServiceConnection&) = delete;
@@ -177,6 +184,7 @@ public:
     GError* take_error() { return std::exchange(error_, nullptr); }
 
 private:
+    GMainContext* context_;
     SecretService* service_ = nullptr;
     GError* error_ = nullptr;
 };
