@@ -88,9 +88,11 @@ void read_in_pieces(const XlsxArchive& archive, const std::string& part, std::ui
     const std::function<Piece(const std::string&, const PieceFrame&)>& parse,
     const std::function<bool(Piece&&)>& take)
 {
-    // Pieces still parsing when the reading stops give their buffers back before the futures'
-    // destructors return, so the buffers must outlive them.
+    // Pieces still parsing when the reading stops (taken early, or a piece that failed) give their
+    // buffers back and read the splitter's frame before the futures' destructors return, so both
+    // must outlive the futures.
     PieceBuffers buffers;
+    PieceSplitter splitter(list, item, buffers);
     std::deque<std::future<Piece>> parsing;
     bool stopped = false;
     auto take_oldest = [&] {
@@ -98,7 +100,6 @@ void read_in_pieces(const XlsxArchive& archive, const std::string& part, std::ui
         parsing.pop_front();
         if (!take(std::move(piece))) stopped = true;
     };
-    PieceSplitter splitter(list, item, buffers);
     auto hand_on = [&](std::string bytes) {
         parsing.push_back(
             std::async(std::launch::async, [&parse, &buffers, &splitter, bytes = std::move(bytes)]() mutable {
