@@ -36,17 +36,11 @@ inline ElementPtr bound_element(const QString& type, const QString& field)
 // A barcode showing the label's counter, its date and its time, as "7 2026-12-31 23:59".
 inline ElementPtr moment_barcode(double x_mm, double y_mm, double w_mm, double h_mm)
 {
-    auto e = std::make_shared<Element>();
+    ElementPtr e = token_text(QStringLiteral("{{counter}} {{today}} {{time}}"), x_mm, y_mm, w_mm, h_mm);
     e->type = QStringLiteral("barcode");
     e->symbology = QStringLiteral("code128");
-    e->source = QStringLiteral("mixed");
-    e->text = QStringLiteral("{{counter}} {{today}} {{time}}");
     e->date_format = QStringLiteral("yyyy-MM-dd");
     e->show_digits = false;
-    e->x = x_mm;
-    e->y = y_mm;
-    e->w = w_mm;
-    e->h = h_mm;
     return e;
 }
 
